@@ -6,7 +6,7 @@
 namespace platform {
 
 Status Status::FromErrno(const std::string& what, int err) {
-  return Status(what + ": " + std::strerror(err));
+  return Status(what + ": " + std::strerror(err), err);
 }
 
 }  // namespace platform

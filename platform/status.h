@@ -18,11 +18,15 @@ class Status {
   bool ok() const { return !failed_; }
   explicit operator bool() const { return ok(); }
   const std::string& message() const { return message_; }
+  // The errno behind a failure that the OS reported, else 0.
+  int os_error() const { return os_error_; }
 
  private:
-  explicit Status(std::string message) : failed_(true), message_(std::move(message)) {}
+  explicit Status(std::string message, int os_error = 0)
+      : failed_(true), message_(std::move(message)), os_error_(os_error) {}
   bool failed_ = false;
   std::string message_;
+  int os_error_ = 0;
 };
 
 }  // namespace platform
