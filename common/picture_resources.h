@@ -16,7 +16,7 @@ QImage _x_buttonicon();      // centre icon of the start-up window (128 x 128)
 QImage _x_bottomedge();      // the main window's bottom strip (780 x 28)
 QImage _x_facebook();        // site logos (150 x 50)
 QImage _x_twitter();
-QImage _x_background();      // idle picture of the main window's preview (535 x 515)
+QImage _x_background();  // idle picture of the main window's preview (535 x 515)
 QImage _x_blogger();
 QImage _x_meetup();
 QImage _x_friendster();

@@ -35,7 +35,8 @@ int main(int argc, char** argv) {
     QPdfWriter writer(output);
     writer.setTitle(QStringLiteral("Tallowmere Help"));
     writer.setCreator(QStringLiteral("Tallowmere"));
-    writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(20, 18, 20, 18),
+    // QTextDocument::print keeps a 2 cm margin of its own inside the page, which is all it needs.
+    writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0),
                                      QPageLayout::Millimeter));
     document.print(&writer);
   }  // the writer finishes the file when it goes

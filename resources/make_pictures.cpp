@@ -15,7 +15,7 @@ namespace {
 
 constexpr int kQuality = 92;
 const QColor kWhite(0xff, 0xff, 0xff);
-const QColor kInk(0x2b, 0x36, 0x45);     // the application's own dark slate
+const QColor kInk(0x2b, 0x36, 0x45);  // the application's own dark slate
 const QColor kAmber(0xd9, 0x90, 0x2f);
 
 // A wordmark colour of our own for each site: none of them is a site's brand colour.
@@ -24,8 +24,8 @@ struct Logo {
   QRgb colour;
 };
 constexpr Logo kLogos[] = {
-    {"facebook", 0x2e6f5e}, {"twitter", 0x7a4e9c}, {"blogger", 0x8c6d1f}, {"meetup", 0x2f5d8c},
-    {"friendster", 0xa23b5a}, {"google", 0x4a4a8a}, {"youtube", 0x2a7f86},
+    {"facebook", 0x2e6f5e},   {"twitter", 0x7a4e9c}, {"blogger", 0x8c6d1f}, {"meetup", 0x2f5d8c},
+    {"friendster", 0xa23b5a}, {"google", 0x4a4a8a},  {"youtube", 0x2a7f86},
 };
 
 QImage Blank(int width, int height, const QColor& fill) {

@@ -9,12 +9,14 @@
 namespace scanner {
 
 std::string CopyName(std::string_view label, std::int32_t foundcount, std::string_view extension) {
-  const std::string numbered =
-      gKestraneGlobals1::Str_Hyphenate(label, gKestraneGlobals1::Str_Format(static_cast<double>(foundcount), "000"));
+  const std::string numbered = gKestraneGlobals1::Str_Hyphenate(
+      label, gKestraneGlobals1::Str_Format(static_cast<double>(foundcount), "000"));
   return gKestraneLanguageStrings::concatenate(numbered, ".", extension);
 }
 
-std::string LabelFolderName(std::string_view label) { return std::string(label); }
+std::string LabelFolderName(std::string_view label) {
+  return std::string(label);
+}
 
 LabelFolder MakeLabelFolder(const platform::FolderItem& run_folder, std::string_view label) {
   LabelFolder result;

@@ -21,7 +21,7 @@ std::string LabelFolderName(std::string_view label);
 
 struct LabelFolder {
   std::optional<platform::FolderItem> folder;  // none when the label cannot name an entry
-  platform::Status status;                      // why the folder could not be had or made
+  platform::Status status;                     // why the folder could not be had or made
 };
 
 // The run folder's entry for the label, made as a folder when nothing of that name is there yet.

@@ -30,7 +30,8 @@ RunLog RunLog::Create(const platform::FolderItem& run_folder) {
     log.status_ = platform::Status::Fail("cannot name the run log in " + run_folder.AbsolutePath());
     return log;
   }
-  log.stream_ = platform::TextOutputStream::Open(file->AbsolutePath(), platform::TextOutputStream::Mode::kCreateNew);
+  log.stream_ =
+      platform::TextOutputStream::Open(file->AbsolutePath(), platform::TextOutputStream::Mode::kCreateNew);
   log.status_ = log.stream_.status();
   return log;
 }
@@ -62,7 +63,8 @@ platform::Status RunLog::WriteRecord(const platform::FolderItem& source, const p
   if (auto s = WriteLine(EscapeLogText(source.Name())); !s.ok()) return s;
   if (auto s = WriteLine(Str_Hyphenate(ls::kCaption_Source(), EscapeLogText(source.AbsolutePath()))); !s.ok())
     return s;
-  if (auto s = WriteLine(Str_Hyphenate(ls::kCaption_Destination(), EscapeLogText(copy.AbsolutePath()))); !s.ok())
+  if (auto s = WriteLine(Str_Hyphenate(ls::kCaption_Destination(), EscapeLogText(copy.AbsolutePath())));
+      !s.ok())
     return s;
   if (auto s = WriteLine(Str_Hyphenate(ls::kCaption_Created(), created)); !s.ok()) return s;
 

@@ -25,13 +25,20 @@ struct AccessorCase {
 TEST(PictureResources, EveryAccessorGivesItsPictureAtTheSizeOfItsControl) {
   using namespace PictureResources;
   const AccessorCase cases[] = {
-      {_x_iconactionmask, "iconactionmask", 128, 128}, {_x_iconaction, "iconaction", 128, 128},
-      {_x_iconuniversal, "iconuniversal", 95, 128},    {_x_iconmac, "iconmac", 95, 128},
-      {_x_buttoniconmask, "buttoniconmask", 128, 128}, {_x_buttonicon, "buttonicon", 128, 128},
-      {_x_bottomedge, "bottomedge", 780, 28},          {_x_facebook, "facebook", 150, 50},
-      {_x_twitter, "twitter", 150, 50},                {_x_background, "background", 535, 515},
-      {_x_blogger, "blogger", 150, 50},                {_x_meetup, "meetup", 150, 50},
-      {_x_friendster, "friendster", 150, 50},          {_x_google, "google", 150, 50},
+      {_x_iconactionmask, "iconactionmask", 128, 128},
+      {_x_iconaction, "iconaction", 128, 128},
+      {_x_iconuniversal, "iconuniversal", 95, 128},
+      {_x_iconmac, "iconmac", 95, 128},
+      {_x_buttoniconmask, "buttoniconmask", 128, 128},
+      {_x_buttonicon, "buttonicon", 128, 128},
+      {_x_bottomedge, "bottomedge", 780, 28},
+      {_x_facebook, "facebook", 150, 50},
+      {_x_twitter, "twitter", 150, 50},
+      {_x_background, "background", 535, 515},
+      {_x_blogger, "blogger", 150, 50},
+      {_x_meetup, "meetup", 150, 50},
+      {_x_friendster, "friendster", 150, 50},
+      {_x_google, "google", 150, 50},
       {_x_youtube, "youtube", 150, 50},
   };
   for (const AccessorCase& c : cases) {

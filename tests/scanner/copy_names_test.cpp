@@ -19,12 +19,12 @@ struct CopyNameCase {
 
 TEST(CopyName, LabelNumberAndExtensionAsSpelt) {
   const CopyNameCase cases[] = {
-      {"facebook", 1, "jpeg", "facebook - 001.jpeg"},            // the first copy of any run is 001
+      {"facebook", 1, "jpeg", "facebook - 001.jpeg"},  // the first copy of any run is 001
       {"twitter_thumbnail", 12, "png", "twitter_thumbnail - 012.png"},
       {"google", 999, "jpg", "google - 999.jpg"},
-      {"youtube", 1000, "JPEG", "youtube - 1000.JPEG"},          // no leading zero past three digits
-      {"youtube", 7, "JPEG", "youtube - 007.JPEG"},              // the extension keeps its letter case
-      {"google", 4, "", "google - 004."},                        // a source without a point
+      {"youtube", 1000, "JPEG", "youtube - 1000.JPEG"},  // no leading zero past three digits
+      {"youtube", 7, "JPEG", "youtube - 007.JPEG"},      // the extension keeps its letter case
+      {"google", 4, "", "google - 004."},                // a source without a point
   };
   for (const CopyNameCase& c : cases) {
     SCOPED_TRACE(c.expected);

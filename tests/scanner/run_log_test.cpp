@@ -84,7 +84,8 @@ TEST_F(RunLogTest, ARunWithThreeMatchesHasThirtyLines) {
   const std::string sha256 = Digest(EVP_sha256(), "abc");
   const Date created = At(8, 0, 0);
   const char* names[] = {"ABC.JPEG", "preview", "b.png"};
-  const char* copies[] = {"facebook/facebook - 001.JPEG", "twitter/twitter - 002.", "facebook/facebook - 003.png"};
+  const char* copies[] = {"facebook/facebook - 001.JPEG", "twitter/twitter - 002.",
+                          "facebook/facebook - 003.png"};
 
   RunLog log = RunLog::Create(run_folder_);
   ASSERT_TRUE(log.WriteHeaderStart(start_, "examiner").ok());
@@ -96,10 +97,11 @@ TEST_F(RunLogTest, ARunWithThreeMatchesHasThirtyLines) {
     // The middle record's source has no recorded creation date.
     const std::optional<Date> when = i == 1 ? std::nullopt : std::optional<Date>(created);
     ASSERT_TRUE(log.WriteRecord(source, copy, when, {}, md5, sha1, sha256).ok());
-    expected += std::string(names[i]) + "\n" + "Source - " + source_ / names[i] + "\n" + "Destination - " +
-                run_ / copies[i] + "\n" +
-                (i == 1 ? "Created\n" : "Created - " + created.LongDate() + " - " + created.LongTime() + "\n") +
-                "MD5 - " + kMd5Abc + "\n" + "SHA1 - " + kSha1Abc + "\n" + "SHA256 - " + kSha256Abc + "\n\n";
+    expected +=
+        std::string(names[i]) + "\n" + "Source - " + source_ / names[i] + "\n" + "Destination - " +
+        run_ / copies[i] + "\n" +
+        (i == 1 ? "Created\n" : "Created - " + created.LongDate() + " - " + created.LongTime() + "\n") +
+        "MD5 - " + kMd5Abc + "\n" + "SHA1 - " + kSha1Abc + "\n" + "SHA256 - " + kSha256Abc + "\n\n";
   }
   ASSERT_TRUE(log.WriteFooter(start_time_, end_).ok());
   ASSERT_TRUE(log.Close().ok());
@@ -161,7 +163,8 @@ TEST_F(RunLogTest, ANameHoldingANewlineKeepsTheRecordAtEightLines) {
 
   RunLog log = RunLog::Create(run_folder_);
   ASSERT_TRUE(log.WriteRecord(source, FolderItem(run_ / "google/google - 001.jpeg"), std::nullopt, {},
-                              Digest(EVP_md5(), "abc"), Digest(EVP_sha1(), "abc"), Digest(EVP_sha256(), "abc"))
+                              Digest(EVP_md5(), "abc"), Digest(EVP_sha1(), "abc"),
+                              Digest(EVP_sha256(), "abc"))
                   .ok());
   ASSERT_TRUE(log.WriteEndedEarly("cannot read " + source_ / name).ok());
   ASSERT_TRUE(log.Close().ok());
