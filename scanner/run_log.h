@@ -47,6 +47,7 @@ class RunLog {
   platform::Status WriteEndedEarly(std::string_view reason);
   // Footer: "Start - <long time of start_time>" and "Completed - <long time of end>".
   platform::Status WriteFooter(const platform::Date& start_time, const platform::Date& end);
+  // Closes the file and gives the close's own result; status() keeps any earlier failure.
   platform::Status Close();
 
  private:
