@@ -1,0 +1,31 @@
+// Names inside a run folder: the label folders and the numbered copies of the matching pictures.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/folder_item.h"
+#include "platform/status.h"
+
+namespace scanner {
+
+// The copy's name: the page label, " - ", the run's match number with at least three digits, "." and
+// the source's extension as it is spelt ("facebook - 001.jpeg", "youtube - 1000.JPEG"). An empty
+// extension still leaves the point, so the name shows that the source had none ("google - 004.").
+std::string CopyName(std::string_view label, std::int32_t foundcount, std::string_view extension);
+
+// The folder that holds one label's copies is named exactly the page label.
+std::string LabelFolderName(std::string_view label);
+
+struct LabelFolder {
+  std::optional<platform::FolderItem> folder;  // none when the label cannot name an entry
+  platform::Status status;                     // why the folder could not be had or made
+};
+
+// The run folder's entry for the label, made as a folder when nothing of that name is there yet.
+// An existing entry is used as it is, so a later copy into it reports the failure itself.
+LabelFolder MakeLabelFolder(const platform::FolderItem& run_folder, std::string_view label);
+
+}  // namespace scanner
