@@ -17,6 +17,7 @@
 #include "platform/int_convert.h"
 #include "platform/picture.h"
 #include "platform/text_compare.h"
+#include "scanner/copy_names.h"
 #include "scanner/run_log.h"
 #include "scanner/source_listing.h"
 
@@ -82,7 +83,7 @@ class Run {
     lastpreview_ = platform::Date();
     starttime_ = platform::Date();
     RunLog log = RunLog::Create(request_.run_folder);
-    if (!log.status().ok()) {
+    if (!log.IsOpen()) {
       // Without its run log a run has nothing to show for itself: nothing is copied.
       EndPhase(nullptr);
       return;
@@ -153,11 +154,11 @@ class Run {
                    SourceListing& listing) {
     ++foundcount_;
     const FolderItem& run_folder = request_.run_folder;
-    const std::optional<FolderItem> label_folder = run_folder.Child(LabelFolderName(label));
-    if (!label_folder) return true;
-    if (!label_folder->Exists()) label_folder->CreateAsFolder();  // a failure shows in the copy below
+    // A label folder that cannot be made shows in the copy below, which then fails and says why.
+    const LabelFolder label_folder = MakeLabelFolder(run_folder, label);
+    if (!label_folder.folder) return true;
     const std::optional<FolderItem> copy =
-        label_folder->Child(CopyName(label, foundcount_, gKestraneGlobals1::FS_GetExtension(entry)));
+        label_folder.folder->Child(CopyName(label, foundcount_, gKestraneGlobals1::FS_GetExtension(entry)));
     if (!copy) return true;
 
     const platform::Date now;

@@ -149,7 +149,7 @@ void Window1::CreateControls() {
 
   Canvas4 = new BackdropCanvas(central);
   Canvas4->setGeometry(15, 15, 535, 515);
-  Canvas4->SetBackdrop(_x_background());
+  Canvas4->SetBackdrop(PictureResources::_x_background());
 
   pbut = new QPushButton(Q(ls::kCaption_Start()), central);
   pbut->setGeometry(565, 500, 200, 30);
@@ -158,8 +158,8 @@ void Window1::CreateControls() {
   connect(pbut, &QPushButton::clicked, this, [this] { pbut_Action(); });
 
   // Logos stand alphabetically from the top; their index is the site index.
-  const std::array<QImage (*)(), kSiteCount> logos = {_x_facebook, _x_twitter,    _x_blogger, _x_meetup,
-                                                      _x_friendster, _x_google, _x_youtube};
+  const std::array<QImage (*)(), kSiteCount> logos = {PictureResources::_x_facebook, PictureResources::_x_twitter,    PictureResources::_x_blogger, PictureResources::_x_meetup,
+                                                      PictureResources::_x_friendster, PictureResources::_x_google, PictureResources::_x_youtube};
   const std::array<int, kSiteCount> logo_tops = {65, 265, 15, 215, 115, 165, 315};
   for (int i = 0; i < kSiteCount; ++i) {
     Canvas2[i] = new BackdropCanvas(central);
@@ -246,7 +246,7 @@ void Window1::pbut_Action() {
 void Window1::OnRunIdle(std::uint64_t run_id) {
   if (run_id != current_run_) return;  // a newer run owns the window now
   StaticText1[2]->setText(Q(ls::kCaption_Idle()));
-  Canvas4->SetBackdrop(_x_background());
+  Canvas4->SetBackdrop(PictureResources::_x_background());
   ProgressBar1->setValue(0);
   pbut->setText(Q(ls::kCaption_Start()));
   controls_.SetStopRequested(true);
@@ -254,7 +254,7 @@ void Window1::OnRunIdle(std::uint64_t run_id) {
 }
 
 void Window1::Canvas1_Paint(QPainter& g) {
-  const QImage strip = _x_bottomedge();
+  const QImage strip = PictureResources::_x_bottomedge();
   if (strip.isNull()) return;  // without its picture the strip stays blank, notice included
   g.drawImage(QRect(0, 0, Canvas1->width(), Canvas1->height()), strip, strip.rect());
   g.setFont(SmallSystemFont());

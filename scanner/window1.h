@@ -13,6 +13,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 
+#include "common/menu_item_accessors.h"
 #include "platform/folder_item.h"
 #include "platform/thread.h"
 #include "scanner/scan_run.h"
@@ -21,7 +22,7 @@
 
 namespace scanner {
 
-class Window1 : public QMainWindow {
+class Window1 : public QMainWindow, public MenuItemAccessors {
   Q_OBJECT
 
  public:
