@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,6 +13,8 @@
 #include "platform/text_output_stream.h"
 
 namespace platform {
+
+class Picture;
 
 class FolderItem {
  public:
@@ -47,6 +50,9 @@ class FolderItem {
   Status Delete() const;  // a file, a link or an empty folder
   TextOutputStream CreateTextFile() const;
   TextOutputStream AppendToTextFile() const;
+  // The item decoded as a picture whatever its name (JPEG, PNG, or any format QImageReader
+  // reads); none when it is not a regular file or its header cannot be read.
+  std::shared_ptr<Picture> OpenAsPicture() const;
   // Opens the item with the system's default application (through the desktop seam).
   bool Launch() const;
 

@@ -1,0 +1,211 @@
+// JpegDecoder: libjpeg-turbo reading through a PictureFile, errors caught with setjmp.
+#include "platform/jpeg_decoder.h"
+
+#include <bit>
+#include <csetjmp>
+#include <cstdio>  // jpeglib.h needs FILE declared first
+#include <span>
+
+#include <jpeglib.h>
+// After jpeglib.h, whose configuration decides which messages exist.
+#include <jerror.h>
+
+#include "platform/picture.h"
+
+namespace platform {
+
+// Every function that calls into libjpeg-turbo sets `jump` first and keeps no object with a
+// destructor in its frame, so that error_exit can leave through longjmp.
+struct JpegDecoder::Session {
+  jpeg_decompress_struct info{};
+  jpeg_error_mgr error{};
+  jpeg_source_mgr source{};
+  jpeg_progress_mgr progress{};
+  std::jmp_buf jump{};
+  bool created = false;
+  bool damaged = false;
+  std::unique_ptr<PictureFile> file;
+
+  ~Session() {
+    if (created) jpeg_destroy_decompress(&info);
+  }
+};
+
+namespace {
+
+using Session = JpegDecoder::Session;
+
+// Libjpeg-turbo's advice for untrusted files: a progressive file can hold enough tiny scans to
+// keep the decoder busy for hours.
+constexpr int kMaxScans = 500;
+
+constexpr JOCTET kEndOfImage[2] = {0xFF, JPEG_EOI};
+
+Session& SessionOf(j_common_ptr info) {
+  return *static_cast<Session*>(info->client_data);
+}
+
+void ErrorExit(j_common_ptr info) {
+  std::longjmp(SessionOf(info).jump, 1);
+}
+
+void EmitMessage(j_common_ptr info, int level) {
+  if (level >= 0) return;  // trace messages
+  switch (info->err->msg_code) {
+    case JWRN_HIT_MARKER:  // entropy data ended early; the rest was filled with zeros
+    case JWRN_HUFF_BAD_CODE:
+#if JPEG_LIB_VERSION >= 70 || defined(D_ARITH_CODING_SUPPORTED)
+    case JWRN_ARITH_BAD_CODE:
+#endif
+    case JWRN_MUST_RESYNC:
+      SessionOf(info).damaged = true;
+      break;
+    default:
+      break;  // harmless oddities such as stray bytes between markers
+  }
+}
+
+void OutputMessage(j_common_ptr) {}  // nothing goes to stderr
+
+void InitSource(j_decompress_ptr) {}
+void TermSource(j_decompress_ptr) {}
+
+boolean FillInputBuffer(j_decompress_ptr info) {
+  Session& session = SessionOf(reinterpret_cast<j_common_ptr>(info));
+  const std::span<const std::uint8_t> chunk = session.file->NextChunk();
+  if (chunk.empty()) {
+    // A whole file ends with its end marker, which stops libjpeg-turbo before it asks for more;
+    // a file that runs out first is cut short. A fake end marker lets libjpeg-turbo finish,
+    // and the rows from here on are not used.
+    session.damaged = true;
+    info->src->next_input_byte = kEndOfImage;
+    info->src->bytes_in_buffer = sizeof kEndOfImage;
+    return TRUE;
+  }
+  info->src->next_input_byte = chunk.data();
+  info->src->bytes_in_buffer = chunk.size();
+  return TRUE;
+}
+
+void SkipInputData(j_decompress_ptr info, long count) {
+  if (count <= 0) return;
+  jpeg_source_mgr& src = *info->src;
+  const auto n = static_cast<unsigned long>(count);
+  if (n <= src.bytes_in_buffer) {
+    src.next_input_byte += n;
+    src.bytes_in_buffer -= n;
+    return;
+  }
+  SessionOf(reinterpret_cast<j_common_ptr>(info)).file->Skip(n - src.bytes_in_buffer);
+  src.bytes_in_buffer = 0;
+}
+
+void CountScans(j_common_ptr info) {
+  auto* decompress = reinterpret_cast<j_decompress_ptr>(info);
+  if (decompress->input_scan_number > kMaxScans) std::longjmp(SessionOf(info).jump, 1);
+}
+
+bool ReadHeader(Session& s) {
+  if (setjmp(s.jump) != 0) return false;
+  jpeg_create_decompress(&s.info);  // keeps err and client_data
+  s.created = true;
+  s.info.src = &s.source;
+  s.info.progress = &s.progress;
+  // Only coefficient buffers (progressive files) count against this; past it libjpeg-turbo
+  // fails rather than allocating what a lying header asks for.
+  s.info.mem->max_memory_to_use = kMaxDecodedPictureBytes;
+  return jpeg_read_header(&s.info, TRUE) == JPEG_HEADER_OK;
+}
+
+bool StartDecompress(Session& s) {
+  if (setjmp(s.jump) != 0) return false;
+  return jpeg_start_decompress(&s.info) != 0;
+}
+
+bool ReadScanline(Session& s, JSAMPROW row) {
+  if (setjmp(s.jump) != 0) return false;
+  JSAMPROW rows[1] = {row};
+  return jpeg_read_scanlines(&s.info, rows, 1) == 1;
+}
+
+}  // namespace
+
+JpegDecoder::JpegDecoder(std::unique_ptr<Session> session) : session_(std::move(session)) {}
+JpegDecoder::~JpegDecoder() = default;
+
+std::unique_ptr<JpegDecoder> JpegDecoder::Open(std::unique_ptr<PictureFile> file) {
+  auto session = std::make_unique<Session>();
+  session->file = std::move(file);
+  session->info.client_data = session.get();
+  session->info.err = jpeg_std_error(&session->error);
+  session->error.error_exit = ErrorExit;
+  session->error.emit_message = EmitMessage;
+  session->error.output_message = OutputMessage;
+  session->source.init_source = InitSource;
+  session->source.fill_input_buffer = FillInputBuffer;
+  session->source.skip_input_data = SkipInputData;
+  session->source.resync_to_restart = jpeg_resync_to_restart;
+  session->source.term_source = TermSource;
+  session->progress.progress_monitor = CountScans;
+  if (!ReadHeader(*session)) return nullptr;
+
+  jpeg_decompress_struct& info = session->info;
+  switch (info.jpeg_color_space) {
+    case JCS_GRAYSCALE:
+    case JCS_YCbCr:
+    case JCS_RGB:
+      // Written straight into the row in QImage's RGB32 layout, X filled with 0xFF.
+      info.out_color_space = (std::endian::native == std::endian::little) ? JCS_EXT_BGRX : JCS_EXT_XRGB;
+      break;
+    case JCS_CMYK:
+    case JCS_YCCK:
+      info.out_color_space = JCS_CMYK;
+      break;
+    default:
+      return nullptr;  // no way to tell what colours the components hold
+  }
+  info.dct_method = JDCT_ISLOW;
+  info.do_fancy_upsampling = TRUE;
+  info.scale_num = info.scale_denom = 1;
+  if (info.image_width == 0 || info.image_height == 0 || info.image_width > 0x7fffffff ||
+      info.image_height > 0x7fffffff)
+    return nullptr;
+  return std::unique_ptr<JpegDecoder>(new JpegDecoder(std::move(session)));
+}
+
+std::int32_t JpegDecoder::Width() const {
+  return static_cast<std::int32_t>(session_->info.image_width);
+}
+std::int32_t JpegDecoder::Height() const {
+  return static_cast<std::int32_t>(session_->info.image_height);
+}
+
+bool JpegDecoder::NextRow(std::uint32_t* row) {
+  if (ended_) return false;
+  Session& s = *session_;
+  if (!started_) {
+    started_ = true;
+    if (!StartDecompress(s) || s.damaged || s.info.output_width != s.info.image_width) {
+      ended_ = true;
+      return false;
+    }
+  }
+  const bool cmyk = s.info.out_color_space == JCS_CMYK;
+  if (cmyk) cmyk_row_.resize(std::size_t{s.info.output_width} * 4);
+  JSAMPROW target = cmyk ? cmyk_row_.data() : reinterpret_cast<JSAMPROW>(row);
+  if (!ReadScanline(s, target) || s.damaged) {
+    ended_ = true;
+    return false;
+  }
+  if (cmyk) {
+    // Adobe's inverted CMYK, as nearly every CMYK JPEG is stored, the way Qt shows it.
+    const std::uint8_t* in = cmyk_row_.data();
+    for (JDIMENSION x = 0; x < s.info.output_width; ++x, in += 4) {
+      const unsigned k = in[3];
+      row[x] = 0xFF000000u | ((k * in[0] / 255) << 16) | ((k * in[1] / 255) << 8) | (k * in[2] / 255);
+    }
+  }
+  return true;
+}
+
+}  // namespace platform

@@ -1,0 +1,37 @@
+// Rows of a JPEG file through libjpeg-turbo, decoded one at a time as they are asked for.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/picture_decoder.h"
+#include "platform/picture_file.h"
+
+namespace platform {
+
+class JpegDecoder : public PictureDecoder {
+ public:
+  // Reads the header only; none when libjpeg-turbo rejects it or its colours cannot be shown.
+  static std::unique_ptr<JpegDecoder> Open(std::unique_ptr<PictureFile> file);
+  ~JpegDecoder() override;
+
+  std::int32_t Width() const override;
+  std::int32_t Height() const override;
+  // A row that depends on data past the end of the file, or on data the entropy decoder had to
+  // guess (libjpeg-turbo fills it with zeros and only warns), ends the rows, so a damaged file
+  // never shows made-up pixels.
+  bool NextRow(std::uint32_t* row) override;
+
+  struct Session;  // libjpeg-turbo's state, defined in the source
+
+ private:
+  explicit JpegDecoder(std::unique_ptr<Session> session);
+
+  std::unique_ptr<Session> session_;
+  std::vector<std::uint8_t> cmyk_row_;
+  bool started_ = false;
+  bool ended_ = false;
+};
+
+}  // namespace platform

@@ -1,0 +1,28 @@
+// The Picture that the file openers give: a decoder's header and its rows, decoded on demand.
+#pragma once
+
+#include <memory>
+
+#include "platform/picture.h"
+#include "platform/picture_decoder.h"
+#include "platform/picture_rows.h"
+
+namespace platform {
+
+class DecodedPicture : public Picture {
+ public:
+  // decoder has read a header with a width and a height of at least 1.
+  explicit DecodedPicture(std::unique_ptr<PictureDecoder> decoder) : rows_(std::move(decoder)) {}
+
+  std::int32_t Width() const override { return rows_.Width(); }
+  std::int32_t Height() const override { return rows_.Height(); }
+  platform::RGBSurface& RGBSurface() override { return rows_; }
+  QImage FullImage() override { return rows_.FullImage(); }
+
+  std::int32_t DecodedRows() const { return rows_.DecodedRows(); }
+
+ private:
+  PictureRows rows_;
+};
+
+}  // namespace platform

@@ -1,0 +1,113 @@
+// PictureFile over open, fstat and pread, with one reusable chunk buffer.
+#include "platform/picture_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+namespace platform {
+namespace {
+
+constexpr std::size_t kChunkSize = 64 * 1024;
+
+}  // namespace
+
+std::unique_ptr<PictureFile> PictureFile::Open(const std::string& path, Status& status) {
+  // O_NONBLOCK keeps open() itself from waiting for a writer on a FIFO; O_NOCTTY keeps a
+  // terminal from becoming ours.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) {
+    status = Status::FromErrno("cannot open " + path, errno);
+    return nullptr;
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) {
+    status = Status::FromErrno("cannot examine " + path, errno);
+    ::close(fd);
+    return nullptr;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    status = Status::Fail("not a regular file: " + path);
+    ::close(fd);
+    return nullptr;
+  }
+  status = Status::Ok();
+  return std::unique_ptr<PictureFile>(new PictureFile(fd));
+}
+
+PictureFile::~PictureFile() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+bool PictureFile::Fill() {
+  if (failed_) return false;
+  offset_ += end_;
+  begin_ = end_ = 0;
+  buffer_.resize(kChunkSize);
+  for (;;) {
+    const ssize_t n = ::pread(fd_, buffer_.data(), buffer_.size(), static_cast<off_t>(offset_));
+    if (n > 0) {
+      end_ = static_cast<std::size_t>(n);
+      return true;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    failed_ = n < 0;  // a read error ends the file just as its end does
+    return false;
+  }
+}
+
+std::span<const std::uint8_t> PictureFile::NextChunk() {
+  if (begin_ == end_ && !Fill()) return {};
+  std::span<const std::uint8_t> chunk(buffer_.data() + begin_, end_ - begin_);
+  begin_ = end_;
+  return chunk;
+}
+
+bool PictureFile::ReadExact(std::uint8_t* out, std::size_t size) {
+  while (size > 0) {
+    if (begin_ == end_ && !Fill()) return false;
+    const std::size_t n = std::min(size, end_ - begin_);
+    std::copy_n(buffer_.data() + begin_, n, out);
+    begin_ += n;
+    out += n;
+    size -= n;
+  }
+  return true;
+}
+
+void PictureFile::Skip(std::uint64_t count) {
+  const std::uint64_t in_buffer = end_ - begin_;
+  if (count <= in_buffer) {
+    begin_ += static_cast<std::size_t>(count);
+    return;
+  }
+  offset_ += end_ + (count - in_buffer);
+  begin_ = end_ = 0;
+}
+
+void PictureFile::Rewind() {
+  offset_ = 0;
+  begin_ = end_ = 0;
+  failed_ = false;
+}
+
+std::vector<std::uint8_t> PictureFile::Peek(std::size_t size) {
+  std::vector<std::uint8_t> bytes(size);
+  std::size_t got = 0;
+  while (got < size) {
+    const ssize_t n = ::pread(fd_, bytes.data() + got, size - got, static_cast<off_t>(got));
+    if (n > 0) {
+      got += static_cast<std::size_t>(n);
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    break;
+  }
+  bytes.resize(got);
+  return bytes;
+}
+
+}  // namespace platform

@@ -1,0 +1,43 @@
+// The decoded rows of one picture, taken from its decoder only as far down as a pixel needs.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include <QImage>
+
+#include "platform/picture_decoder.h"
+#include "platform/rgb_surface.h"
+
+namespace platform {
+
+class PictureRows : public RGBSurface {
+ public:
+  explicit PictureRows(std::unique_ptr<PictureDecoder> decoder);
+
+  std::int32_t Width() const { return width_; }
+  std::int32_t Height() const { return height_; }
+
+  std::uint32_t Pixel(std::int32_t x, std::int32_t y) override;
+  QImage FullImage();
+
+  // Rows decoded so far; what a pixel read or a full decode has cost.
+  std::int32_t DecodedRows() const { return decoded_; }
+
+ private:
+  // The row's words, decoding down to it first; null when it cannot be had.
+  const std::uint32_t* Row(std::int32_t y);
+  void DecodeThrough(std::int32_t y);
+  void StopDecoding();
+
+  std::unique_ptr<PictureDecoder> decoder_;  // released once no more rows will come
+  std::int32_t width_;
+  std::int32_t height_;
+  std::int32_t row_limit_;  // rows that fit in kMaxDecodedPictureBytes
+  std::int32_t decoded_ = 0;
+  std::vector<std::uint32_t> words_;  // decoded_ rows, width_ words each
+  QImage full_;                       // after FullImage the rows live here, shared with the caller's copy
+};
+
+}  // namespace platform

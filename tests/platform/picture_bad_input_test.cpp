@@ -1,0 +1,242 @@
+// Bad input gives no picture, or a picture with only the rows that really decoded; never a crash
+// or a wait.
+#include <gtest/gtest.h>
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include <QImage>
+#include <QImageReader>
+
+#include "platform/folder_item.h"
+#include "platform/picture.h"
+#include "platform/picture_decoded.h"
+#include "tests/support/picture_fixtures.h"
+#include "tests/support/temp_folder.h"
+
+using platform::FolderItem;
+using platform::Picture;
+using tmtest::JpegForm;
+using tmtest::PngForm;
+
+namespace {
+
+std::shared_ptr<Picture> OpenEitherWay(const std::string& path, bool jpeg_decoder) {
+  return jpeg_decoder ? platform::OpenAsJPEGMBS(FolderItem(path)) : FolderItem(path).OpenAsPicture();
+}
+
+std::uint32_t ReferencePixel(const std::string& bytes, int x, int y) {
+  QImage image = QImage::fromData(QByteArray::fromStdString(bytes));
+  return image.pixel(x, y) & 0xFFFFFFu;
+}
+
+std::int32_t DecodedRows(const std::shared_ptr<Picture>& picture) {
+  return dynamic_cast<platform::DecodedPicture&>(*picture).DecodedRows();
+}
+
+std::string RandomBytes(std::size_t size) {
+  std::string bytes(size, '\0');
+  std::uint32_t state = 0x9E3779B9u;
+  for (char& c : bytes) {
+    state = state * 1664525u + 1013904223u;
+    c = static_cast<char>(state >> 24);
+  }
+  return bytes;
+}
+
+TEST(PictureBadInput, FilesThatAreNoPictureGiveNone) {
+  tmtest::TempFolder folder;
+  const tmtest::RgbPicture source = tmtest::PatternPicture(32, 32);
+  const std::string jpeg = EncodeJpeg(source, JpegForm::kYuv420);
+  const std::string png = EncodePng(source, PngForm::kRgb);
+  const struct {
+    const char* name;
+    std::string bytes;
+    bool for_jpeg_decoder;
+    bool for_general_reader;
+  } cases[] = {
+      {"empty", "", true, true},
+      {"random bytes", RandomBytes(4096), true, true},
+      {"png named jpeg", png, true, false},  // the general reader goes by content and reads it
+      {"jpeg start only", jpeg.substr(0, 2), true, true},
+      {"jpeg cut in its header", jpeg.substr(0, 100), true, true},
+      {"png signature only", png.substr(0, 8), false, true},
+      {"png cut in its header", png.substr(0, 20), false, true},
+      {"text", "just some text, not a picture\n", true, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = folder.WriteFile(std::string(c.name) + ".jpeg", c.bytes);
+    if (c.for_jpeg_decoder) {
+      EXPECT_EQ(OpenEitherWay(path, true), nullptr);
+    }
+    if (c.for_general_reader) {
+      EXPECT_EQ(OpenEitherWay(path, false), nullptr);
+    }
+  }
+  // The general reader does read the PNG behind the wrong name.
+  EXPECT_NE(FolderItem(folder / "png named jpeg.jpeg").OpenAsPicture(), nullptr);
+}
+
+TEST(PictureBadInput, EntriesThatAreNoRegularFileGiveNoneWithoutWaiting) {
+  tmtest::TempFolder folder;
+  const std::string png = EncodePng(tmtest::PatternPicture(8, 8), PngForm::kRgb);
+  folder.WriteFile("real.png", png);
+  ASSERT_EQ(::mkdir((folder / "folder").c_str(), 0755), 0);
+  ASSERT_EQ(::mkfifo((folder / "fifo").c_str(), 0644), 0);  // no writer: a blocking open would hang
+  ASSERT_EQ(::symlink((folder / "missing").c_str(), (folder / "dangling").c_str()), 0);
+  ASSERT_EQ(::symlink((folder / "loop_b").c_str(), (folder / "loop_a").c_str()), 0);
+  ASSERT_EQ(::symlink((folder / "loop_a").c_str(), (folder / "loop_b").c_str()), 0);
+  ASSERT_EQ(::symlink((folder / "real.png").c_str(), (folder / "link.png").c_str()), 0);
+
+  const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(sock, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const std::string socket_path = folder / "socket";
+  ASSERT_LT(socket_path.size(), sizeof address.sun_path);
+  std::memcpy(address.sun_path, socket_path.c_str(), socket_path.size() + 1);
+  ASSERT_EQ(::bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+
+  for (const char* name : {"folder", "fifo", "socket", "dangling", "loop_a", "missing"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(OpenEitherWay(folder / name, true), nullptr);
+    EXPECT_EQ(OpenEitherWay(folder / name, false), nullptr);
+  }
+  EXPECT_EQ(FolderItem("/dev/zero").OpenAsPicture(), nullptr);
+  EXPECT_NE(FolderItem(folder / "link.png").OpenAsPicture(), nullptr) << "a link to a picture is followed";
+  ::close(sock);
+}
+
+TEST(PictureBadInput, UnreadableFileGivesNone) {
+  tmtest::TempFolder folder;
+  const std::string path =
+      folder.WriteFile("locked.jpeg", EncodeJpeg(tmtest::PatternPicture(8, 8), JpegForm::kYuv420));
+  ASSERT_EQ(::chmod(path.c_str(), 0), 0);
+  if (::access(path.c_str(), R_OK) == 0) GTEST_SKIP() << "this user reads any file (root)";
+  EXPECT_EQ(OpenEitherWay(path, true), nullptr);
+  EXPECT_EQ(OpenEitherWay(path, false), nullptr);
+}
+
+// A file cut short, or damaged in its data: the rows before the damage stay, the rest are black.
+TEST(PictureBadInput, DamagedDataKeepsTheRowsBeforeIt) {
+  tmtest::TempFolder folder;
+  const tmtest::RgbPicture source = tmtest::PatternPicture(64, 256, 11);
+  const std::string jpeg = EncodeJpeg(source, JpegForm::kYuv420);
+  const std::string png = EncodePng(source, PngForm::kRgb);
+  std::string corrupt_png = png;
+  corrupt_png[corrupt_png.size() / 2] ^= 0x55;  // inside the image data: its checksum no longer holds
+  std::string corrupt_jpeg = jpeg;
+  for (std::size_t i = jpeg.size() / 2; i < jpeg.size() / 2 + 64; ++i) corrupt_jpeg[i] = '\xFF';
+  const struct {
+    const char* name;
+    std::string intact;
+    std::string damaged;
+  } cases[] = {
+      {"jpeg cut short", jpeg, jpeg.substr(0, jpeg.size() / 2)},
+      {"jpeg overwritten", jpeg, corrupt_jpeg},
+      {"png cut short", png, png.substr(0, png.size() / 2)},
+      {"png corrupt", png, corrupt_png},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = folder.WriteFile("damaged", c.damaged);
+    std::shared_ptr<Picture> picture = FolderItem(path).OpenAsPicture();
+    ASSERT_NE(picture, nullptr) << "the header is intact";
+    EXPECT_EQ(picture->Width(), 64);
+    EXPECT_EQ(picture->Height(), 256);
+    for (int y : {0, 15, 40})
+      EXPECT_EQ(picture->RGBSurface().Pixel(33, y), ReferencePixel(c.intact, 33, y)) << "row " << y;
+    EXPECT_EQ(picture->RGBSurface().Pixel(33, 255), 0u) << "the last row never decoded";
+    const std::int32_t kept = DecodedRows(picture);
+    EXPECT_GT(kept, 40);
+    EXPECT_LT(kept, 256);
+    const QImage full = picture->FullImage();
+    ASSERT_FALSE(full.isNull());
+    EXPECT_EQ(full.pixel(33, 0) & 0xFFFFFFu, ReferencePixel(c.intact, 33, 0));
+    EXPECT_EQ(full.pixel(33, 255), 0xFF000000u);
+    EXPECT_EQ(picture->RGBSurface().Pixel(33, 0), ReferencePixel(c.intact, 33, 0))
+        << "same after the full decode";
+  }
+}
+
+// A progressive or interlaced picture has no final row until its data is complete.
+TEST(PictureBadInput, CutShortWithoutAnyFinalRowGivesABlackPicture) {
+  tmtest::TempFolder folder;
+  const tmtest::RgbPicture source = tmtest::PatternPicture(64, 64, 13);
+  const std::string progressive = EncodeJpeg(source, JpegForm::kProgressive);
+  const std::string interlaced = EncodePng(source, PngForm::kRgb, true);
+  const std::string cuts[] = {progressive.substr(0, progressive.size() / 3),
+                              interlaced.substr(0, interlaced.size() / 3)};
+  for (const std::string& bytes : cuts) {
+    const std::string path = folder.WriteFile("cut", bytes);
+    std::shared_ptr<Picture> picture = FolderItem(path).OpenAsPicture();
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->Width(), 64);
+    EXPECT_EQ(picture->RGBSurface().Pixel(10, 0), 0u);
+    EXPECT_TRUE(picture->FullImage().isNull());
+  }
+}
+
+// So many scans could keep the decoder busy for hours; past 500 it stops, as libjpeg-turbo
+// advises for files from outside.
+TEST(PictureBadInput, JpegWithTooManyScansDecodesNoRow) {
+  tmtest::TempFolder folder;
+  const std::string path =
+      folder.WriteFile("scans.jpeg", EncodeJpeg(tmtest::PatternPicture(16, 16), JpegForm::kManyScans));
+  ASSERT_FALSE(QImage(QString::fromStdString(path)).isNull()) << "the file itself is valid";
+  std::shared_ptr<Picture> picture = platform::OpenAsJPEGMBS(FolderItem(path));
+  ASSERT_NE(picture, nullptr);
+  EXPECT_EQ(picture->RGBSurface().Pixel(0, 0), 0u);
+  EXPECT_TRUE(picture->FullImage().isNull());
+}
+
+// Headers that claim far more than the file holds: the top rows still classify, a full decode
+// is refused, and nothing near the claimed size is ever allocated.
+TEST(PictureBadInput, HugeHeaderStillGivesItsTopRows) {
+  tmtest::TempFolder folder;
+  tmtest::RgbPicture top(65535, 80, 0xFFFFFF);
+  top.at(0, 0) = 0x3B5998;
+  top.at(32767 - 339, 25) = 0x33CCFF;
+  top.at(65534, 79) = 0x123456;
+  const std::string png =
+      folder.WriteFile("huge.png", tmtest::WithPngHeight(EncodePng(top, PngForm::kRgb), 65535));
+
+  tmtest::RgbPicture jpeg_top(65500, 96, 0xFFFFFF);
+  for (int y = 0; y < 32; ++y)
+    for (int x = 0; x < 32; ++x) jpeg_top.at(x, y) = 0x3B5998;
+  const std::string jpeg = folder.WriteFile(
+      "huge.jpeg", tmtest::WithJpegHeight(EncodeJpeg(jpeg_top, JpegForm::kYuv444, 100), 65500));
+
+  for (const std::string& path : {png, jpeg}) {
+    SCOPED_TRACE(path);
+    std::shared_ptr<Picture> picture = FolderItem(path).OpenAsPicture();
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->Height(), picture->Width());
+    EXPECT_GE(picture->Width(), 65500);
+    const std::uint32_t corner = picture->RGBSurface().Pixel(0, 0);
+    EXPECT_LE(std::abs(tmtest::Red(corner) - 0x3B), 2);
+    EXPECT_LE(std::abs(tmtest::Blue(corner) - 0x98), 2);
+    EXPECT_EQ(picture->RGBSurface().Pixel(100, 72), 0xFFFFFFu);
+    EXPECT_TRUE(picture->FullImage().isNull()) << "far above the memory limit";
+    EXPECT_EQ(picture->RGBSurface().Pixel(5, 60000), 0u);
+  }
+  std::shared_ptr<Picture> picture = FolderItem(png).OpenAsPicture();
+  EXPECT_EQ(picture->RGBSurface().Pixel(32767 - 339, 25), 0x33CCFFu);
+  EXPECT_EQ(picture->RGBSurface().Pixel(65534, 79), 0x123456u);
+
+  // Past libjpeg-turbo's largest side (65500) the header itself is refused.
+  const std::string too_big = folder.WriteFile(
+      "too_big.jpeg",
+      tmtest::WithJpegHeight(EncodeJpeg(tmtest::PatternPicture(16, 16), JpegForm::kYuv420), 65535));
+  EXPECT_EQ(platform::OpenAsJPEGMBS(FolderItem(too_big)), nullptr);
+}
+
+}  // namespace
