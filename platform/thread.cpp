@@ -1,0 +1,68 @@
+// Thread over std::thread, with its end announced through a Qt signal.
+#include "platform/thread.h"
+
+#include <chrono>
+
+namespace platform {
+
+Thread::Thread(QObject* parent) : QObject(parent) {}
+
+Thread::~Thread() {
+  RequestStop();
+  Wait();
+}
+
+void Thread::SetRunBody(std::function<void()> body) {
+  body_ = std::move(body);
+}
+
+bool Thread::Run() {
+  if (state_.load() != kNotRunning) return false;
+  Reap();
+  stop_requested_.store(false);
+  state_.store(kRunning);
+  worker_ = std::thread([this, body = body_] { Work(body); });
+  return true;
+}
+
+void Thread::Work(const std::function<void()>& body) {
+  try {
+    if (body) body();
+  } catch (...) {
+    // A run that throws ends there, as any failed run does; there is no one on this thread to tell.
+  }
+  {
+    std::lock_guard lock(mutex_);
+    state_.store(kNotRunning);
+  }
+  ended_.notify_all();
+  emit finished();
+  // Nothing of this object may be touched from here on: it may be restarted or destroyed now.
+}
+
+bool Thread::Wait(int timeout_ms) {
+  {
+    std::unique_lock lock(mutex_);
+    const auto done = [this] { return state_.load() == kNotRunning; };
+    if (timeout_ms < 0) {
+      ended_.wait(lock, done);
+    } else if (!ended_.wait_for(lock, std::chrono::milliseconds(timeout_ms), done)) {
+      return false;
+    }
+  }
+  Reap();
+  return true;
+}
+
+void Thread::Reap() {
+  if (!worker_.joinable()) return;
+  // Called from the ended run's own thread (a receiver of finished() connected directly), the
+  // thread cannot join itself; it touches nothing more, so letting it go is safe.
+  if (worker_.get_id() == std::this_thread::get_id()) {
+    worker_.detach();
+  } else {
+    worker_.join();  // the body has returned already: this waits only for the signal to go out
+  }
+}
+
+}  // namespace platform
