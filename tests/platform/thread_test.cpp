@@ -45,7 +45,7 @@ TEST(Thread, RunsItsBodyOnceAndSignalsAfterItReturns) {
   EXPECT_EQ(thread.State(), Thread::kNotRunning);
   EXPECT_EQ(runs, 1);
   EXPECT_NE(ran_on.load(), std::this_thread::get_id());
-  ASSERT_TRUE(spy.wait(5000) || spy.count() == 1);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return state_seen_by_receiver != -1; }, 5000));  // delivered queued
   EXPECT_EQ(spy.count(), 1);
   EXPECT_EQ(state_seen_by_receiver, Thread::kNotRunning);
 }
