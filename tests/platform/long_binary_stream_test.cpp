@@ -95,4 +95,24 @@ TEST(LongBinaryStream, DatesRoundTripAtFullPrecision) {
   EXPECT_EQ(st.st_mtim.tv_nsec, 123456789);
 }
 
+TEST(LongBinaryStream, CreationDateIsTheBirthTimeOrNone) {
+  tmtest::TempFolder tmp;
+  const std::string path = tmp.WriteFile("f", "x");
+  struct statx stx {};
+  ASSERT_EQ(::statx(AT_FDCWD, path.c_str(), 0, STATX_BTIME, &stx), 0);
+  platform::FileDates dates;
+  ASSERT_TRUE(LongBinaryStream::OpenForReading(FolderItem(path)).Dates(dates).ok());
+  if ((stx.stx_mask & STATX_BTIME) != 0) {
+    ASSERT_TRUE(dates.creation.has_value());
+    EXPECT_EQ(*dates.creation, (platform::FileTime{stx.stx_btime.tv_sec, stx.stx_btime.tv_nsec}));
+    EXPECT_EQ(FolderItem(path).CreationDate()->TotalSeconds(), stx.stx_btime.tv_sec);
+  } else {
+    EXPECT_FALSE(dates.creation.has_value());
+  }
+  // procfs keeps no birth times: there is no date then, and none is made up.
+  ASSERT_TRUE(LongBinaryStream::OpenForReading(FolderItem("/proc/self/stat")).Dates(dates).ok());
+  EXPECT_FALSE(dates.creation.has_value());
+  EXPECT_FALSE(FolderItem("/proc/self/stat").CreationDate().has_value());
+}
+
 }  // namespace
