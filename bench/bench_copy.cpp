@@ -55,9 +55,9 @@ class Scratch {
 };
 
 // Incompressible bytes, different in every chunk, so no layer can shortcut them.
-void WriteRandomFile(const std::string& path, std::uint64_t size, std::uint64_t seed) {
+void WriteRandomFile(const std::string& path, std::uint64_t size, std::uint64_t salt) {
   std::vector<std::uint64_t> words(kMiB / 8);
-  std::uint64_t x = seed * 0x9E3779B97F4A7C15ull + 1;
+  std::uint64_t x = salt * 0x9E3779B97F4A7C15ull + 1;
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   if (fd < 0) {
     std::perror(path.c_str());

@@ -27,7 +27,7 @@ struct FanOutResult {
 FanOutResult FanOutChunks(platform::LongBinaryStream& source, const std::vector<ChunkConsumer>& consumers,
                           bool in_parallel);
 
-// Chunk size of a pass; a source no longer than this is read in one piece.
+// Chunk size of a pass; a source no longer than this is read at once.
 inline constexpr std::size_t kFanOutChunkSize = 1 << 20;
 
 }  // namespace gKestraneGlobals1

@@ -1,4 +1,4 @@
-// The MD5, SHA-1 and SHA-256 digests of a stream of bytes given in pieces.
+// The MD5, SHA-1 and SHA-256 digests of a stream of bytes given a part at a time.
 #pragma once
 
 #include <memory>

@@ -1,4 +1,4 @@
-// A file's bytes read or written in pieces of any size, files of any length, every step checked.
+// A file's bytes read or written a chunk at a time, files of any length, every step checked.
 #pragma once
 
 #include <cstddef>

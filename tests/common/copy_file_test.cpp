@@ -50,9 +50,9 @@ std::string OneShot(const EVP_MD* md, const std::string& bytes) {
 }
 
 // Bytes that differ from chunk to chunk, so a chunk handed on twice or out of order shows.
-std::string Noise(std::size_t size, std::uint32_t seed) {
+std::string Noise(std::size_t size, std::uint32_t salt) {
   std::string bytes(size, '\0');
-  std::uint32_t x = seed * 2654435761u + 1;
+  std::uint32_t x = salt * 2654435761u + 1;
   for (char& c : bytes) {
     x ^= x << 13;
     x ^= x >> 17;
@@ -137,7 +137,7 @@ TEST(CopyFile, WithoutDigestsTheCallersStringsAreLeftAlone) {
 
 TEST(CopyFile, TheCopyKeepsTheSourcesDates) {
   tmtest::TempFolder tmp;
-  for (const std::size_t size : {std::size_t{0}, 4 * kMiB}) {  // the one-piece and the threaded pass
+  for (const std::size_t size : {std::size_t{0}, 4 * kMiB}) {  // the single-read and the threaded pass
     SCOPED_TRACE(size);
     const std::string source = tmp.WriteFile("in", Noise(size, 3));
     const timespec times[2] = {{1000000000, 0}, {1234567890, 987654321}};
@@ -263,7 +263,7 @@ std::string CopyExpectingFailure(const std::string& source, const std::string& d
 TEST(CopyFile, AFullDestinationFailsAndLeavesNoPartialCopy) {
   tmtest::TempFolder tmp;
   ASSERT_EQ(::mkdir((tmp / "small").c_str(), 0755), 0);
-  for (const std::size_t size : {std::size_t{200 * 1024}, 3 * kMiB}) {  // one piece, and the threaded pass
+  for (const std::size_t size : {std::size_t{200 * 1024}, 3 * kMiB}) {  // one read, and the threaded pass
     SCOPED_TRACE(size);
     const std::string source = tmp.WriteFile("in", Noise(size, 11));
     const std::string verdict = InChild([&]() -> std::string {

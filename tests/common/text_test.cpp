@@ -72,14 +72,12 @@ TEST(LanguageStrings, PlaceholdersTakeOnlyTheirOwnValue) {
       {"88", "88", "Processing 88 of 88"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(ls::FillPlaceholders(ls::kText_Processing88of99(), {{"88", c.first}, {"99", c.second}}),
-              c.expected);
+    EXPECT_EQ(ls::FillPlaceholders(ls::kText_Processing88of99(), {{"88", c.first}, {"99", c.second}}), c.expected);
   }
   EXPECT_EQ(ls::FillPlaceholders(ls::kCaption_XXofYYItemsSelected(), {{"XX", "YY"}, {"YY", "12"}}),
             "YY of 12 Items Selected");
-  EXPECT_EQ(
-      ls::FillPlaceholders(ls::kCaption_About(), {{"#kApplication_Name", Globals::kApplication_Name()}}),
-      "About Tallowmere");
+  EXPECT_EQ(ls::FillPlaceholders(ls::kCaption_About(), {{"#kApplication_Name", Globals::kApplication_Name()}}),
+            "About Tallowmere");
   EXPECT_EQ(ls::FillPlaceholders("no placeholder", {{"88", "1"}}), "no placeholder");
 }
 
@@ -104,8 +102,7 @@ TEST(StrHyphenate, JoinsOnlyNonEmptyTexts) {
       {" ", "x", "  - x"},  // a blank is not empty
       {"\xC0\xC1", "\xFE", "\xC0\xC1 - \xFE"},
   };
-  for (const Case& c : cases)
-    EXPECT_EQ(Str_Hyphenate(c.first, c.second), c.expected) << c.first << "|" << c.second;
+  for (const Case& c : cases) EXPECT_EQ(Str_Hyphenate(c.first, c.second), c.expected) << c.first << "|" << c.second;
 }
 
 TEST(StrFormat, MasksHashAndZeros) {
@@ -115,11 +112,10 @@ TEST(StrFormat, MasksHashAndZeros) {
     const char* expected;
   };
   const Case cases[] = {
-      {0, nullptr, "0"},       {7, nullptr, "7"},       {999, nullptr, "999"},
-      {1000, nullptr, "1000"}, {1500, nullptr, "1500"}, {0, "000", "000"},
-      {7, "000", "007"},       {42, "000", "042"},      {999, "000", "999"},
-      {1000, "000", "1000"},   {1234, "000", "1234"},   {2147483647, "000", "2147483647"},
-      {7, "#", "7"},           {-3, "000", "-003"},
+      {0, nullptr, "0"},      {7, nullptr, "7"},      {999, nullptr, "999"},   {1000, nullptr, "1000"},
+      {1500, nullptr, "1500"}, {0, "000", "000"},      {7, "000", "007"},       {42, "000", "042"},
+      {999, "000", "999"},    {1000, "000", "1000"},  {1234, "000", "1234"},   {2147483647, "000", "2147483647"},
+      {7, "#", "7"},          {-3, "000", "-003"},
   };
   for (const Case& c : cases) {
     const std::string got = c.mask == nullptr ? Str_Format(c.number) : Str_Format(c.number, c.mask);

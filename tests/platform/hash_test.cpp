@@ -1,4 +1,4 @@
-// The digest classes: pieces add up to the whole, and a finished digest takes nothing more.
+// The digest classes: parts add up to the whole, and a finished digest takes nothing more.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -17,27 +17,27 @@ std::string Hex(const std::string& raw) {
   return hex;
 }
 
-// The FIPS 180-2 million "a"s, given in pieces of awkward sizes that straddle every block boundary.
+// The FIPS 180-2 million "a"s, given in parts of awkward sizes that straddle every block boundary.
 template <typename D>
-std::string DigestOfAMillionAsInPieces() {
+std::string DigestOfAMillionAsInParts() {
   const std::string a(1000000, 'a');
   D digest;
   std::size_t at = 0;
-  for (std::size_t piece = 1; at < a.size(); piece = piece * 3 + 1) {
-    const std::size_t n = std::min(piece % 4099, a.size() - at);
+  for (std::size_t step = 1; at < a.size(); step = step * 3 + 1) {
+    const std::size_t n = std::min(step % 4099, a.size() - at);
     EXPECT_TRUE(digest.Update(std::string_view(a).substr(at, n)).ok());
     at += n;
   }
-  EXPECT_TRUE(digest.Update("").ok());  // an empty piece changes nothing
+  EXPECT_TRUE(digest.Update("").ok());  // an empty update changes nothing
   std::string raw;
   EXPECT_TRUE(digest.Final(raw).ok());
   return raw;
 }
 
-TEST(Digest, PiecesGiveTheDigestOfTheWhole) {
-  EXPECT_EQ(Hex(DigestOfAMillionAsInPieces<platform::MD5>()), "7707d6ae4e027c70eea2a935c2296f21");
-  EXPECT_EQ(Hex(DigestOfAMillionAsInPieces<platform::SHA1>()), "34aa973cd4c4daa4f61eeb2bdbad27316534016f");
-  EXPECT_EQ(Hex(DigestOfAMillionAsInPieces<platform::SHA_256>()),
+TEST(Digest, PartsGiveTheDigestOfTheWhole) {
+  EXPECT_EQ(Hex(DigestOfAMillionAsInParts<platform::MD5>()), "7707d6ae4e027c70eea2a935c2296f21");
+  EXPECT_EQ(Hex(DigestOfAMillionAsInParts<platform::SHA1>()), "34aa973cd4c4daa4f61eeb2bdbad27316534016f");
+  EXPECT_EQ(Hex(DigestOfAMillionAsInParts<platform::SHA_256>()),
             "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0");
 }
 

@@ -15,7 +15,7 @@ using platform::LongBinaryStream;
 
 namespace {
 
-TEST(LongBinaryStream, ReadsInPiecesUntilTheEnd) {
+TEST(LongBinaryStream, ReadsChunksUntilTheEnd) {
   tmtest::TempFolder tmp;
   const std::string path = tmp.WriteFile("f", "0123456789");
   LongBinaryStream in = LongBinaryStream::OpenForReading(FolderItem(path));
@@ -29,7 +29,7 @@ TEST(LongBinaryStream, ReadsInPiecesUntilTheEnd) {
     all.append(buffer, got);
   } while (got == sizeof buffer);
   EXPECT_EQ(all, "0123456789");
-  EXPECT_EQ(got, 2u);  // a short piece only at the end
+  EXPECT_EQ(got, 2u);  // a short chunk only at the end
   EXPECT_TRUE(in.Close().ok());
   EXPECT_FALSE(in.Read(buffer, got).ok());  // closed
 }

@@ -63,8 +63,7 @@ TEST(GetLocalizedString, UsesAnInstalledTranslatorElseTheDefault) {
   EXPECT_EQ(platform::GetLocalizedString("gKestraneLanguageStrings.kCaption_Start", "Start"), "Start");
   KeyTranslator translator;
   QCoreApplication::installTranslator(&translator);
-  EXPECT_EQ(platform::GetLocalizedString("gKestraneLanguageStrings.kCaption_Start", "Start"),
-            "D\xC3\xA9marrer");
+  EXPECT_EQ(platform::GetLocalizedString("gKestraneLanguageStrings.kCaption_Start", "Start"), "D\xC3\xA9marrer");
   EXPECT_EQ(platform::GetLocalizedString("gKestraneLanguageStrings.kCaption_Stop", "Stop"), "Stop");
   QCoreApplication::removeTranslator(&translator);
 }
@@ -82,8 +81,7 @@ TEST(Date, TotalSecondsIsWholeSecondsRoundedDown) {
 
 TEST(FolderItem, ChildTakesOneNameNeverAPath) {
   const FolderItem folder("/tmp/x");
-  for (const char* bad : {"", ".", "..", "a/b", "/etc", "../x"})
-    EXPECT_FALSE(folder.Child(bad).has_value()) << bad;
+  for (const char* bad : {"", ".", "..", "a/b", "/etc", "../x"}) EXPECT_FALSE(folder.Child(bad).has_value()) << bad;
   EXPECT_FALSE(folder.Child(std::string("a\0b", 3)).has_value());
   ASSERT_TRUE(folder.Child("...").has_value());  // an odd name, but one name
   EXPECT_EQ(folder.Child("...")->AbsolutePath(), "/tmp/x/...");
@@ -173,8 +171,7 @@ TEST(TextOutputStream, WritesLinesAsTheyComeAndAppends) {
   EXPECT_EQ(tmtest::ReadFile(file.AbsolutePath()), "one\nt\xFFo\n\n");
   EXPECT_FALSE(more.WriteLine("late").ok());
 
-  const auto exclusive =
-      platform::TextOutputStream::Open(file.AbsolutePath(), platform::TextOutputStream::Mode::kCreateNew);
+  const auto exclusive = platform::TextOutputStream::Open(file.AbsolutePath(), platform::TextOutputStream::Mode::kCreateNew);
   EXPECT_FALSE(exclusive.IsOpen());
   EXPECT_EQ(tmtest::ReadFile(file.AbsolutePath()), "one\nt\xFFo\n\n");  // untouched
   const auto missing = FolderItem(tmp / "no/such").CreateTextFile();
