@@ -5,6 +5,8 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <system_error>
 #include <thread>
 
 namespace gKestraneGlobals1 {
@@ -51,11 +53,23 @@ class Ring {
     for (auto& b : buffers_) b = std::make_unique_for_overwrite<char[]>(chunk_size);
   }
 
-  FanOutResult Run(platform::LongBinaryStream& source, const std::vector<ChunkConsumer>& consumers) {
+  // None when the system would not give the threads; nothing has been read then.
+  std::optional<FanOutResult> Run(platform::LongBinaryStream& source,
+                                  const std::vector<ChunkConsumer>& consumers) {
     std::vector<std::thread> threads;
     threads.reserve(consumers.size());
-    for (std::size_t c = 0; c < consumers.size(); ++c)
-      threads.emplace_back([this, &consumers, c] { Consume(c, consumers[c]); });
+    try {
+      for (std::size_t c = 0; c < consumers.size(); ++c)
+        threads.emplace_back([this, &consumers, c] { Consume(c, consumers[c]); });
+    } catch (const std::system_error&) {
+      {
+        std::lock_guard lock(mutex_);
+        failed_ = true;  // sends the consumers already started home before any chunk
+      }
+      changed_.notify_all();
+      for (auto& t : threads) t.join();
+      return std::nullopt;
+    }
     Produce(source);
     for (auto& t : threads) t.join();
     return result_;
@@ -123,7 +137,7 @@ class Ring {
 
   const std::size_t chunk_size_;
   std::vector<std::unique_ptr<char[]>> buffers_;
-  std::vector<std::size_t> sizes_;       // guarded by mutex_ together with the counters
+  std::vector<std::size_t> sizes_;       // written under mutex_ before the chunk counts as produced
   std::vector<std::uint64_t> consumed_;  // chunks each consumer has finished
   std::mutex mutex_;
   std::condition_variable changed_;
@@ -142,7 +156,8 @@ FanOutResult FanOutChunks(platform::LongBinaryStream& source, const std::vector<
   const std::uint64_t chunks = source.Length() / chunk + 1;
   Ring ring(static_cast<std::size_t>(std::min<std::uint64_t>(kRingSlots, chunks + 1)), chunk,
             consumers.size());
-  return ring.Run(source, consumers);
+  if (std::optional<FanOutResult> result = ring.Run(source, consumers)) return *result;
+  return Sequential(source, consumers);
 }
 
 }  // namespace gKestraneGlobals1

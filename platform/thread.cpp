@@ -2,6 +2,7 @@
 #include "platform/thread.h"
 
 #include <chrono>
+#include <system_error>
 
 namespace platform {
 
@@ -21,7 +22,12 @@ bool Thread::Run() {
   Reap();
   stop_requested_.store(false);
   state_.store(kRunning);
-  worker_ = std::thread([this, body = body_] { Work(body); });
+  try {
+    worker_ = std::thread([this, body = body_] { Work(body); });
+  } catch (const std::system_error&) {
+    state_.store(kNotRunning);  // the system has no thread to give: nothing runs, nothing to wait for
+    return false;
+  }
   return true;
 }
 

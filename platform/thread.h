@@ -32,14 +32,15 @@ class Thread : public QObject {
   // Below kNotRunning from Run until the body has returned.
   int State() const { return state_.load(); }
 
-  // Kept as the callers give it. OS threads are preemptive and every run has a core to itself, so
-  // every value, the 20 that runs use included, is scheduled at the OS's normal priority: raising a
-  // run above the window's own thread would only cost the window its responsiveness.
+  // Kept as the callers give it, but every value, the 20 that Thread_Run gives included, runs at the
+  // OS's normal priority. OS threads are preemptive, so a run gets its share of the processors
+  // without asking for more; raising it above the window's own thread would only cost the window
+  // its responsiveness.
   void SetPriority(int priority) { priority_.store(priority); }
   int Priority() const { return priority_.load(); }
 
   // Starts the body on a new OS thread when State() is kNotRunning, clearing any stop request;
-  // otherwise does nothing and gives false.
+  // otherwise, or when the system has no thread to give, does nothing and gives false.
   bool Run();
 
   void RequestStop() { stop_requested_.store(true); }
