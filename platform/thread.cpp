@@ -42,8 +42,10 @@ void Thread::Work(const std::function<void()>& body) {
     state_.store(kNotRunning);
   }
   ended_.notify_all();
-  emit finished();
-  // Nothing of this object may be touched from here on: it may be restarted or destroyed now.
+  // Emitted from the object's own thread, so no receiver ever runs on this one: a receiver may run
+  // the thread again at once, and only the controlling thread ever touches worker_. A thread object
+  // destroyed before the call is delivered takes the call with it.
+  QMetaObject::invokeMethod(this, &Thread::finished, Qt::QueuedConnection);
 }
 
 bool Thread::Wait(int timeout_ms) {
@@ -61,14 +63,8 @@ bool Thread::Wait(int timeout_ms) {
 }
 
 void Thread::Reap() {
-  if (!worker_.joinable()) return;
-  // Called from the ended run's own thread (a receiver of finished() connected directly), the
-  // thread cannot join itself; it touches nothing more, so letting it go is safe.
-  if (worker_.get_id() == std::this_thread::get_id()) {
-    worker_.detach();
-  } else {
-    worker_.join();  // the body has returned already: this waits only for the signal to go out
-  }
+  // The body has returned already: this waits only for the end of the run to be posted.
+  if (worker_.joinable()) worker_.join();
 }
 
 }  // namespace platform

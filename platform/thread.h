@@ -11,8 +11,8 @@
 
 namespace platform {
 
-// Meant to be driven from one thread (the GUI thread): Run, Wait and the destructor are not made to
-// race each other. The body runs on an OS thread of its own and ends when it returns; a body that
+// Driven from the thread it lives in (the GUI thread): Run, Wait and the destructor are called there
+// only. The body runs on an OS thread of its own and ends when it returns; a body that
 // should end early polls StopRequested.
 class Thread : public QObject {
   Q_OBJECT
@@ -51,8 +51,8 @@ class Thread : public QObject {
   bool Wait(int timeout_ms = -1);
 
  signals:
-  // Emitted on the run's own thread after the body has returned and State() reads kNotRunning;
-  // receivers in the GUI thread get it queued.
+  // Emitted after the body has returned and State() reads kNotRunning, on the thread this object
+  // lives in (the GUI thread), from its event loop.
   void finished();
 
  private:

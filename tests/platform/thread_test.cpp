@@ -6,6 +6,7 @@
 #include <memory>
 #include <stdexcept>
 #include <thread>
+#include <vector>
 
 #include <QSignalSpy>
 #include <QTest>
@@ -98,18 +99,26 @@ TEST(Thread, ARunThatThrowsEndsQuietlyAndCanRunAgain) {
   EXPECT_EQ(thread.State(), Thread::kNotRunning);
 }
 
-TEST(Thread, RunningAgainFromTheFinishedSignalItselfWorks) {
-  // A receiver connected directly runs on the ended run's thread; starting anew there must not
-  // deadlock on joining that same thread.
+TEST(Thread, FinishedArrivesOnTheObjectsThreadWhereItMayRunAgainAtOnce) {
+  // Even a receiver connected directly runs on the thread the object lives in, never on the ended
+  // run's own, so starting anew there cannot race the handle of the run that is ending.
   Thread thread;
   std::atomic<int> runs{0};
   thread.SetRunBody([&] { ++runs; });
+  std::vector<std::thread::id> receivers;
   QObject::connect(
-      &thread, &Thread::finished, &thread, [&] { thread.Run(); },
-      Qt::ConnectionType(Qt::DirectConnection | Qt::SingleShotConnection));
+      &thread, &Thread::finished, &thread,
+      [&] {
+        receivers.push_back(std::this_thread::get_id());
+        if (receivers.size() < 10) {
+          EXPECT_TRUE(thread.Run());
+        }
+      },
+      Qt::DirectConnection);
   ASSERT_TRUE(thread.Run());
-  EXPECT_TRUE(QTest::qWaitFor([&] { return runs == 2 && thread.State() == Thread::kNotRunning; }, 5000));
-  EXPECT_TRUE(thread.Wait());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return receivers.size() == 10; }, 10000));
+  EXPECT_EQ(runs, 10);
+  for (const std::thread::id id : receivers) EXPECT_EQ(id, std::this_thread::get_id());
 }
 
 }  // namespace
