@@ -1,0 +1,86 @@
+// FS_CopyFile: one pass over the source feeds the copy and its three digests.
+#include "common/copy_file.h"
+
+#include <optional>
+#include <vector>
+
+#include "common/chunk_fan_out.h"
+#include "platform/hash.h"
+#include "platform/long_binary_stream.h"
+
+namespace gKestraneGlobals1 {
+namespace {
+
+using platform::Status;
+
+// A copy that did not complete must not be mistaken for one that did: its file goes.
+CopyResult Abandon(platform::LongBinaryStream& out, const platform::FolderItem& destination, Status why,
+                   bool destination_failed) {
+  out.Close();  // the copy is going anyway; only the removal's outcome matters now
+  if (const Status removed = destination.Delete(); !removed)
+    why = Status::Fail(why.message() + "; the incomplete copy remains: " + removed.message());
+  return CopyResult{std::move(why), destination_failed};
+}
+
+}  // namespace
+
+CopyResult FS_CopyFile(const platform::FolderItem& source, const platform::FolderItem& destination, bool hash,
+                       std::string& md5, std::string& sha1, std::string& sha256) {
+  platform::LongBinaryStream in = platform::LongBinaryStream::OpenForReading(source);
+  if (!in.IsOpen()) return CopyResult{in.status(), false};
+  platform::FileDates dates;
+  if (Status s = in.Dates(dates); !s) return CopyResult{s, false};
+
+  platform::LongBinaryStream out = platform::LongBinaryStream::CreateNew(destination);
+  if (!out.IsOpen()) return CopyResult{out.status(), true};
+
+  std::optional<platform::MD5> md5_digest;
+  std::optional<platform::SHA1> sha1_digest;
+  std::optional<platform::SHA_256> sha256_digest;
+  std::vector<ChunkConsumer> consumers;
+  consumers.emplace_back([&out](std::string_view chunk) { return out.Write(chunk); });
+  if (hash) {
+    md5_digest.emplace();
+    sha1_digest.emplace();
+    sha256_digest.emplace();
+    consumers.emplace_back([&](std::string_view chunk) { return md5_digest->Update(chunk); });
+    consumers.emplace_back([&](std::string_view chunk) { return sha1_digest->Update(chunk); });
+    consumers.emplace_back([&](std::string_view chunk) { return sha256_digest->Update(chunk); });
+  }
+
+  // The digests run side by side on chunks that are read once; without them there is nothing to
+  // overlap with, and a source that fits in one chunk is not worth the threads.
+  const bool in_parallel = hash && in.Length() > kFanOutChunkSize;
+  const FanOutResult pass = FanOutChunks(in, consumers, in_parallel);
+  if (!pass.status) return Abandon(out, destination, pass.status, pass.failed_consumer == 0);
+  // A source that grows or shrinks while it is read gives a copy of no single state of it.
+  if (pass.bytes != in.Length())
+    return Abandon(out, destination,
+                   Status::Fail("cannot copy " + source.AbsolutePath() + ": its length changed from " +
+                                std::to_string(in.Length()) + " to " + std::to_string(pass.bytes) +
+                                " bytes while it was read"),
+                   false);
+  if (Status s = in.Close(); !s) return Abandon(out, destination, s, false);
+
+  std::string md5_value, sha1_value, sha256_value;
+  if (hash) {
+    for (auto [digest, value] : {std::pair<platform::Digest*, std::string*>{&*md5_digest, &md5_value},
+                                 {&*sha1_digest, &sha1_value},
+                                 {&*sha256_digest, &sha256_value}}) {
+      if (Status s = digest->Final(*value); !s) return Abandon(out, destination, s, false);
+    }
+  }
+
+  // Every byte is written, so the dates set now are the ones the copy keeps.
+  if (Status s = out.SetDates(dates); !s) return Abandon(out, destination, s, true);
+  if (Status s = out.Close(); !s) return Abandon(out, destination, s, true);
+
+  if (hash) {
+    md5 = std::move(md5_value);
+    sha1 = std::move(sha1_value);
+    sha256 = std::move(sha256_value);
+  }
+  return CopyResult{};
+}
+
+}  // namespace gKestraneGlobals1

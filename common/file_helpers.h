@@ -1,0 +1,32 @@
+// Names and paths of gKestraneGlobals1: extensions, free names in a folder, POSIX paths.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/folder_item.h"
+
+namespace gKestraneGlobals1 {
+
+// The text after the last "." of the item's name; empty when the name has no "." or for no item.
+// "a.b.jpeg" gives "jpeg", "photo." gives "", ".profile" gives "profile".
+std::string FS_GetExtension(const platform::FolderItem& item);
+std::string FS_GetExtension(const std::optional<platform::FolderItem>& item);
+
+// A name that no entry of folder has yet (a file, a folder or a link, even a dangling one). The
+// base, the name without its last "." and extension, loses every ":" and has "/" and "\" turned into
+// "_"; the extension is kept as given. When that name is taken, "base 1.ext", "base 2.ext", ... are
+// tried in turn. A folder that does not exist gives the cleaned name untested. The call and every
+// numbered try are written to the diagnostic log. The result is only ever a name: a "." or ".." or a
+// "/" kept in the extension gives no item through FolderItem::Child, so it reaches no other folder.
+std::string FS_GetUniqueFileName(std::string_view name, const platform::FolderItem& folder);
+
+// The item for a POSIX path; with its "\"s removed when the path as given names none. None for "".
+std::optional<platform::FolderItem> FS_FileFromUnixPath(std::string_view path);
+
+// The item's path as one shell word ($'...' with octal escapes), followed by "/" for a folder;
+// empty for no item. The folder /tmp gives $'/\164\155\160'/.
+std::string FS_FolderItemToEscapedUnixPath(const std::optional<platform::FolderItem>& item);
+
+}  // namespace gKestraneGlobals1

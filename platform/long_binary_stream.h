@@ -1,0 +1,72 @@
+// A file's bytes read or written a chunk at a time, files of any length, every step checked.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+
+#include "platform/folder_item.h"
+#include "platform/status.h"
+
+namespace platform {
+
+// A file time at the filesystem's full precision.
+struct FileTime {
+  std::int64_t seconds = 0;      // since the Unix epoch
+  std::int64_t nanoseconds = 0;  // 0 to 999,999,999
+  friend bool operator==(const FileTime&, const FileTime&) = default;
+};
+
+struct FileDates {
+  FileTime modification;
+  std::optional<FileTime> creation;  // none where the filesystem keeps no birth time
+};
+
+class LongBinaryStream {
+ public:
+  LongBinaryStream() = default;
+  ~LongBinaryStream();  // closes without reporting; call Close to learn whether that worked
+  LongBinaryStream(LongBinaryStream&& other) noexcept;
+  LongBinaryStream& operator=(LongBinaryStream&& other) noexcept;
+  LongBinaryStream(const LongBinaryStream&) = delete;
+  LongBinaryStream& operator=(const LongBinaryStream&) = delete;
+
+  // Opens a regular file for reading. Anything else (a folder, a device, a pipe) is refused, since
+  // its length says nothing about what a read would give.
+  static LongBinaryStream OpenForReading(const FolderItem& file);
+  // Creates a new file for writing. Fails when anything of that name exists, a dangling link
+  // included, so nothing existing is ever written through.
+  static LongBinaryStream CreateNew(const FolderItem& file);
+
+  bool IsOpen() const { return fd_ >= 0; }
+  // Why opening failed, when it did.
+  const Status& status() const { return status_; }
+  const std::string& path() const { return path_; }
+
+  // The file's length in bytes when it was opened.
+  std::uint64_t Length() const { return length_; }
+
+  // Fills buffer from the file; got is the number of bytes read, smaller than the buffer only at the
+  // end of the file.
+  Status Read(std::span<char> buffer, std::size_t& got);
+  // Writes every byte of data, or fails; a write the OS cuts short is continued, never dropped.
+  Status Write(std::span<const char> data);
+
+  // The open file's own dates, read through the stream so they belong to the bytes being read.
+  Status Dates(FileDates& dates) const;
+  // Sets the modification date, and the creation date where the platform can set one (macOS can,
+  // Linux cannot). Call it after the last Write: writing afterwards would move the modification date.
+  Status SetDates(const FileDates& dates);
+
+  Status Close();
+
+ private:
+  int fd_ = -1;
+  std::string path_;
+  std::uint64_t length_ = 0;
+  Status status_;
+};
+
+}  // namespace platform

@@ -1,0 +1,307 @@
+// FS_CopyFile: byte-identical copies, digests of exactly the bytes written, dates, and every failure.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sched.h>
+#include <signal.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <openssl/evp.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <string>
+
+#include "common/copy_file.h"
+#include "common/str_helpers.h"
+#include "tests/support/temp_folder.h"
+
+using gKestraneGlobals1::CopyResult;
+using gKestraneGlobals1::FS_CopyFile;
+using platform::FolderItem;
+
+namespace {
+
+constexpr std::size_t kMiB = 1 << 20;
+
+struct Digests {
+  std::string md5 = "md5 before", sha1 = "sha1 before", sha256 = "sha256 before";
+};
+
+CopyResult Copy(const std::string& from, const std::string& to, Digests& d, bool hash = true) {
+  return FS_CopyFile(FolderItem(from), FolderItem(to), hash, d.md5, d.sha1, d.sha256);
+}
+
+std::string Hex(const std::string& raw) {
+  return gKestraneGlobals1::Str_StringToHex(raw);
+}
+
+std::string OneShot(const EVP_MD* md, const std::string& bytes) {
+  unsigned char raw[EVP_MAX_MD_SIZE];
+  unsigned int size = 0;
+  EVP_Digest(bytes.data(), bytes.size(), raw, &size, md, nullptr);
+  return std::string(reinterpret_cast<const char*>(raw), size);
+}
+
+// Bytes that differ from chunk to chunk, so a chunk handed on twice or out of order shows.
+std::string Noise(std::size_t size, std::uint32_t salt) {
+  std::string bytes(size, '\0');
+  std::uint32_t x = salt * 2654435761u + 1;
+  for (char& c : bytes) {
+    x ^= x << 13;
+    x ^= x >> 17;
+    x ^= x << 5;
+    c = static_cast<char>(x >> 24);
+  }
+  return bytes;
+}
+
+void ExpectUntouched(const Digests& d) {
+  EXPECT_EQ(d.md5, "md5 before");
+  EXPECT_EQ(d.sha1, "sha1 before");
+  EXPECT_EQ(d.sha256, "sha256 before");
+}
+
+TEST(CopyFile, DigestsMatchTheStandardVectors) {
+  struct Case {
+    const char* name;
+    std::string input;
+    const char* md5;
+    const char* sha1;
+    const char* sha256;
+  };
+  const Case cases[] = {
+      {"empty", "", "D41D8CD98F00B204E9800998ECF8427E", "DA39A3EE5E6B4B0D3255BFEF95601890AFD80709",
+       "E3B0C44298FC1C149AFBF4C8996FB92427AE41E4649B934CA495991B7852B855"},
+      {"abc", "abc", "900150983CD24FB0D6963F7D28E17F72", "A9993E364706816ABA3E25717850C26C9CD0D89D",
+       "BA7816BF8F01CFEA414140DE5DAE2223B00361A396177A9CB410FF61F20015AD"},
+      {"448 bits", "abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq",
+       "8215EF0796A20BCAAAE116D3876C664A", "84983E441C3BD26EBAAE4AA1F95129E5E54670F1",
+       "248D6A61D20638B8E5C026930C3E6039A33CE45964FF2167F6ECEDD419DB06C1"},
+      {"million a", std::string(1000000, 'a'), "7707D6AE4E027C70EEA2A935C2296F21",
+       "34AA973CD4C4DAA4F61EEB2BDBAD27316534016F",
+       "CDC76E5C9914FB9281A1C7E284D73E67F1809A48A497200E046D39CCC7112CD0"},
+  };
+  tmtest::TempFolder tmp;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string source = tmp.WriteFile(std::string("in ") + c.name, c.input);
+    Digests d;
+    const CopyResult result = Copy(source, tmp / (std::string("out ") + c.name), d);
+    ASSERT_TRUE(result.ok()) << result.status.message();
+    EXPECT_EQ(tmtest::ReadFile(tmp / (std::string("out ") + c.name)), c.input);
+    EXPECT_EQ(Hex(d.md5), c.md5);
+    EXPECT_EQ(Hex(d.sha1), c.sha1);
+    EXPECT_EQ(Hex(d.sha256), c.sha256);
+  }
+}
+
+TEST(CopyFile, EverySizeIsCopiedWholeWithTheDigestsOfItsBytes) {
+  // Around the chunk size, and past the ring of chunks in flight, where a pass could drop or repeat one.
+  const std::size_t sizes[] = {1, kMiB - 1, kMiB, kMiB + 1, 2 * kMiB, 9 * kMiB + 7, 21 * kMiB + 3};
+  tmtest::TempFolder tmp;
+  for (const std::size_t size : sizes) {
+    SCOPED_TRACE(size);
+    const std::string bytes = Noise(size, static_cast<std::uint32_t>(size));
+    const std::string source = tmp.WriteFile("in", bytes);
+    Digests d;
+    const CopyResult result = Copy(source, tmp / "out", d);
+    ASSERT_TRUE(result.ok()) << result.status.message();
+    EXPECT_TRUE(tmtest::ReadFile(tmp / "out") == bytes);
+    EXPECT_EQ(d.md5, OneShot(EVP_md5(), bytes));
+    EXPECT_EQ(d.sha1, OneShot(EVP_sha1(), bytes));
+    EXPECT_EQ(d.sha256, OneShot(EVP_sha256(), bytes));
+    ASSERT_TRUE(FolderItem(tmp / "out").Delete().ok());
+  }
+}
+
+TEST(CopyFile, WithoutDigestsTheCallersStringsAreLeftAlone) {
+  tmtest::TempFolder tmp;
+  for (const std::size_t size : {std::size_t{5}, 3 * kMiB}) {
+    const std::string bytes = Noise(size, 7);
+    const std::string source = tmp.WriteFile("in", bytes);
+    Digests d;
+    const CopyResult result = Copy(source, tmp / "out", d, /*hash=*/false);
+    ASSERT_TRUE(result.ok()) << result.status.message();
+    EXPECT_TRUE(tmtest::ReadFile(tmp / "out") == bytes);
+    ExpectUntouched(d);
+    ASSERT_TRUE(FolderItem(tmp / "out").Delete().ok());
+  }
+}
+
+TEST(CopyFile, TheCopyKeepsTheSourcesDates) {
+  tmtest::TempFolder tmp;
+  for (const std::size_t size : {std::size_t{0}, 4 * kMiB}) {  // the single-read and the threaded pass
+    SCOPED_TRACE(size);
+    const std::string source = tmp.WriteFile("in", Noise(size, 3));
+    const timespec times[2] = {{1000000000, 0}, {1234567890, 987654321}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, source.c_str(), times, 0), 0);
+    Digests d;
+    const CopyResult result = Copy(source, tmp / "out", d);
+    ASSERT_TRUE(result.ok()) << result.status.message();
+    struct stat st {};
+    ASSERT_EQ(::stat((tmp / "out").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mtim.tv_sec, 1234567890);  // to the nanosecond, not the copy's own time
+    EXPECT_EQ(st.st_mtim.tv_nsec, 987654321);
+#ifdef __APPLE__
+    EXPECT_EQ(FolderItem(tmp / "out").CreationDate()->TotalSeconds(),
+              FolderItem(source).CreationDate()->TotalSeconds());
+#endif
+    ASSERT_TRUE(FolderItem(tmp / "out").Delete().ok());
+  }
+}
+
+// Each source failure reports its reason, blames the source, leaves no copy and hands back no digest.
+TEST(CopyFile, ASourceThatCannotBeReadWholeGivesNoCopy) {
+  tmtest::TempFolder tmp;
+  const std::string locked = tmp.WriteFile("locked", "secret");
+  ::chmod(locked.c_str(), 0);
+  struct Case {
+    std::string source;
+    std::string reason;
+  };
+  std::vector<Case> cases = {
+      {tmp / "missing", std::strerror(ENOENT)},
+      {tmp.path(), "not a regular file"},
+      // The kernel gives a regular file of length 0 whose first read fails with an I/O error.
+      {"/proc/self/mem", std::strerror(EIO)},
+      // A regular file of length 0 that reads as text: the bytes read are not the length announced.
+      {"/proc/self/stat", "length changed"},
+  };
+  if (::geteuid() != 0) cases.push_back({locked, std::strerror(EACCES)});  // root reads it regardless
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.source);
+    Digests d;
+    const CopyResult result = Copy(c.source, tmp / "out", d);
+    EXPECT_FALSE(result.ok());
+    EXPECT_FALSE(result.destination_failed);
+    EXPECT_NE(result.status.message().find(c.reason), std::string::npos) << result.status.message();
+    EXPECT_FALSE(FolderItem(tmp / "out").Exists());
+    ExpectUntouched(d);
+  }
+}
+
+TEST(CopyFile, ADestinationThatCannotBeMadeIsReportedAndNothingIsOverwritten) {
+  tmtest::TempFolder tmp;
+  const std::string source = tmp.WriteFile("in", "new bytes");
+  const std::string existing = tmp.WriteFile("existing", "evidence");
+  struct Case {
+    std::string destination;
+    int os_error;
+  };
+  const Case cases[] = {
+      {existing, EEXIST},
+      {source, EEXIST},  // onto itself
+      {tmp / "missing folder/out", ENOENT},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.destination);
+    Digests d;
+    const CopyResult result = Copy(source, c.destination, d);
+    EXPECT_FALSE(result.ok());
+    EXPECT_TRUE(result.destination_failed);
+    EXPECT_EQ(result.status.os_error(), c.os_error) << result.status.message();
+    EXPECT_NE(result.status.message().find(c.destination), std::string::npos) << result.status.message();
+    ExpectUntouched(d);
+  }
+  EXPECT_EQ(tmtest::ReadFile(existing), "evidence");
+  EXPECT_EQ(tmtest::ReadFile(source), "new bytes");
+  EXPECT_FALSE(FolderItem(tmp / "missing folder").Exists());
+}
+
+// Runs body in a child process, so it may change the process's mounts and limits; its text is the
+// verdict: empty when it passed, "skip: why" when the machine cannot set it up, else what went wrong.
+std::string InChild(const std::function<std::string()>& body) {
+  int fds[2];
+  if (::pipe(fds) != 0) return "pipe failed";
+  const pid_t pid = ::fork();
+  if (pid < 0) return "fork failed";
+  if (pid == 0) {
+    ::close(fds[0]);
+    const std::string verdict = body();
+    (void)!::write(fds[1], verdict.data(), verdict.size());
+    ::_exit(0);  // skip exit handlers: they belong to the parent
+  }
+  ::close(fds[1]);
+  std::string verdict;
+  char buffer[256];
+  for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;)
+    verdict.append(buffer, static_cast<std::size_t>(n));
+  ::close(fds[0]);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  if (!WIFEXITED(status)) return "the child died with signal " + std::to_string(WTERMSIG(status));
+  return verdict;
+}
+
+std::string WriteProcFile(const std::string& path, const std::string& text) {
+  std::ofstream out(path);
+  out << text;
+  out.flush();
+  return out ? std::string() : "cannot write " + path;
+}
+
+// A copy into a filesystem too small for it: the write fails, the part written goes, no digest comes.
+std::string CopyExpectingFailure(const std::string& source, const std::string& destination, int os_error) {
+  Digests d;
+  const CopyResult result = Copy(source, destination, d);
+  if (result.ok()) return "the copy succeeded";
+  if (!result.destination_failed) return "the source was blamed: " + result.status.message();
+  if (result.status.os_error() != os_error) return "unexpected reason: " + result.status.message();
+  if (FolderItem(destination).Exists()) return "the incomplete copy was left behind";
+  if (d.md5 != "md5 before" || d.sha1 != "sha1 before" || d.sha256 != "sha256 before")
+    return "digests were set";
+  return std::string();
+}
+
+TEST(CopyFile, AFullDestinationFailsAndLeavesNoPartialCopy) {
+  tmtest::TempFolder tmp;
+  ASSERT_EQ(::mkdir((tmp / "small").c_str(), 0755), 0);
+  for (const std::size_t size : {std::size_t{200 * 1024}, 3 * kMiB}) {  // one read, and the threaded pass
+    SCOPED_TRACE(size);
+    const std::string source = tmp.WriteFile("in", Noise(size, 11));
+    const std::string verdict = InChild([&]() -> std::string {
+      const uid_t uid = ::geteuid();
+      const gid_t gid = ::getegid();
+      // A user namespace lets an ordinary user mount a tmpfs that only this child sees.
+      if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0)
+        return std::string("skip: no namespaces: ") + std::strerror(errno);
+      if (auto e = WriteProcFile("/proc/self/setgroups", "deny"); !e.empty()) return "skip: " + e;
+      if (auto e = WriteProcFile("/proc/self/uid_map", "0 " + std::to_string(uid) + " 1"); !e.empty())
+        return "skip: " + e;
+      if (auto e = WriteProcFile("/proc/self/gid_map", "0 " + std::to_string(gid) + " 1"); !e.empty())
+        return "skip: " + e;
+      if (::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+        return std::string("skip: cannot make mounts private: ") + std::strerror(errno);
+      if (::mount("tmpfs", (tmp / "small").c_str(), "tmpfs", 0, "size=64k") != 0)
+        return std::string("skip: cannot mount a tmpfs: ") + std::strerror(errno);
+      return CopyExpectingFailure(source, tmp / "small/out", ENOSPC);
+    });
+    if (verdict.rfind("skip:", 0) == 0) GTEST_SKIP() << verdict;
+    EXPECT_EQ(verdict, "");
+  }
+}
+
+TEST(CopyFile, AWriteCutOffHalfWayFailsAndLeavesNoPartialCopy) {
+  // A file-size limit stops the copy's writes part of the way in, on any machine.
+  tmtest::TempFolder tmp;
+  for (const std::size_t size : {std::size_t{200 * 1024}, 5 * kMiB}) {
+    SCOPED_TRACE(size);
+    const std::string source = tmp.WriteFile("in", Noise(size, 13));
+    EXPECT_EQ(InChild([&]() -> std::string {
+                ::signal(SIGXFSZ, SIG_IGN);  // a write past the limit then fails with EFBIG instead
+                const rlimit limit{static_cast<rlim_t>(size / 2), static_cast<rlim_t>(size / 2)};
+                if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return "cannot set the file-size limit";
+                return CopyExpectingFailure(source, tmp / "out", EFBIG);
+              }),
+              "");
+  }
+}
+
+}  // namespace

@@ -1,0 +1,75 @@
+// The help document: Resources first, then Shared Resources (made when missing), web addresses aside.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include "common/file_helpers_help.h"
+#include "tests/common/fake_desktop.h"
+#include "tests/support/temp_folder.h"
+
+using gKestraneGlobals1::FS_ShowHelpFrom;
+using platform::FolderItem;
+
+namespace {
+
+// An application's folder "app" with "Resources" beside it, as in the build tree and in a bundle.
+class Help : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(::mkdir(app.AbsolutePath().c_str(), 0755), 0);
+    ASSERT_EQ(::mkdir(resources.AbsolutePath().c_str(), 0755), 0);
+  }
+  void Show(const std::string& name) { FS_ShowHelpFrom(name, resources, app); }
+
+  tmtest::TempFolder tmp;
+  tmtest::FakeDesktop desktop;
+  const FolderItem app{tmp / "app"};
+  const FolderItem resources{tmp / "Resources"};
+  const FolderItem shared{tmp / "Shared Resources"};
+};
+
+TEST_F(Help, TheResourcesCopyComesFirst) {
+  ASSERT_EQ(::mkdir(shared.AbsolutePath().c_str(), 0755), 0);
+  tmp.WriteFile("Resources/Help File.pdf", "r");
+  tmp.WriteFile("Shared Resources/Help File.pdf", "s");
+  Show("Help File.pdf");
+  EXPECT_EQ(desktop.launched, std::vector<std::string>{tmp / "Resources/Help File.pdf"});
+}
+
+TEST_F(Help, SharedResourcesIsTheFallback) {
+  ASSERT_EQ(::mkdir(shared.AbsolutePath().c_str(), 0755), 0);
+  tmp.WriteFile("Shared Resources/Help File.pdf", "s");
+  Show("Help File.pdf");
+  EXPECT_EQ(desktop.launched, std::vector<std::string>{tmp / "Shared Resources/Help File.pdf"});
+}
+
+TEST_F(Help, ADocumentInNeitherOpensNothingAndLeavesSharedResourcesMade) {
+  Show("Help File.pdf");
+  EXPECT_TRUE(desktop.launched.empty());
+  EXPECT_TRUE(shared.Directory());
+}
+
+TEST_F(Help, WithoutTheApplicationsFolderNothingIsMade) {
+  EXPECT_FALSE(gKestraneGlobals1::FS_GetSharedResourcesBeside(FolderItem(tmp / "gone")).has_value());
+  EXPECT_FALSE(gKestraneGlobals1::FS_GetSharedResourcesBeside(std::nullopt).has_value());
+  FS_ShowHelpFrom("Help File.pdf", resources, FolderItem(tmp / "gone"));
+  EXPECT_FALSE(shared.Exists());
+}
+
+TEST_F(Help, OnlyHttpInAnyCaseIsAWebAddress) {
+  Show("HTTP://example.org/help");
+  gKestraneGlobals1::FS_ShowHelp("http://example.org/x");  // the real folders are not looked at
+  EXPECT_EQ(desktop.urls, (std::vector<std::string>{"HTTP://example.org/help", "http://example.org/x"}));
+  Show("https://example.org/help");  // a file name then, and there is no such file
+  EXPECT_EQ(desktop.urls.size(), 2u);
+  EXPECT_TRUE(desktop.launched.empty());
+}
+
+TEST_F(Help, ANameIsOneFileNameNeverAPath) {
+  tmp.WriteFile("secret.pdf", "outside");
+  tmp.WriteFile("Resources/inner.pdf", "r");
+  for (const char* name : {"../secret.pdf", "/etc/passwd", "./inner.pdf", ".."}) Show(name);
+  EXPECT_TRUE(desktop.launched.empty());
+}
+
+}  // namespace
