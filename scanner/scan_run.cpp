@@ -76,8 +76,8 @@ bool DestinationUnusable(const gKestraneGlobals1::CopyResult& result, const Fold
 class Run {
  public:
   Run(const ScanRequest& request, const ScanControls& controls, ScanView& view,
-      const std::function<bool()>& thread_stop)
-      : request_(request), controls_(controls), view_(view), thread_stop_(thread_stop) {}
+      const std::function<bool()>& stop_requested)
+      : request_(request), controls_(controls), view_(view), stop_requested_(stop_requested) {}
 
   void Execute() {
     lastpreview_ = platform::Date();
@@ -100,7 +100,7 @@ class Run {
   }
 
  private:
-  bool StopRequested() const { return controls_.StopRequested() || (thread_stop_ && thread_stop_()); }
+  bool StopRequested() const { return stop_requested_ && stop_requested_(); }
 
   void EndEarly(std::string reason) {
     if (end_reason_.empty()) end_reason_ = std::move(reason);
@@ -195,7 +195,7 @@ class Run {
   const ScanRequest& request_;
   const ScanControls& controls_;
   ScanView& view_;
-  const std::function<bool()>& thread_stop_;
+  const std::function<bool()>& stop_requested_;
   RunLog* log_ = nullptr;
   platform::Date lastpreview_;
   platform::Date starttime_;
@@ -206,8 +206,8 @@ class Run {
 }  // namespace
 
 void Thread1_Run(const ScanRequest& request, const ScanControls& controls, ScanView& view,
-                 const std::function<bool()>& thread_stop) {
-  Run(request, controls, view, thread_stop).Execute();
+                 const std::function<bool()>& stop_requested) {
+  Run(request, controls, view, stop_requested).Execute();
 }
 
 }  // namespace scanner

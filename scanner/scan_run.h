@@ -16,20 +16,16 @@
 
 namespace scanner {
 
-// What the run reads from the main window while it works: the stop signal (the Start/Stop button's
-// caption reading "Start") and the site check boxes, mirrored into atomics by the window so that the
-// run never touches a widget. A box changed mid-run counts from its next read.
+// The site check boxes as the run reads them: mirrored into atomics by the window so that the run
+// never touches a widget. A box changed mid-run counts from its next read.
 class ScanControls : public GraphicsModule::SiteSwitches {
  public:
   ScanControls();
   bool IsTicked(int site_index) const override;
   void SetTicked(int site_index, bool ticked);
-  bool StopRequested() const { return stop_.load(); }
-  void SetStopRequested(bool stop) { stop_.store(stop); }
 
  private:
   std::array<std::atomic<bool>, kSiteCount> ticked_;
-  std::atomic<bool> stop_{false};
 };
 
 // Where the run shows its progress. Called on the run's own thread; the window's implementation
@@ -56,11 +52,11 @@ struct ScanRequest {
 // The browser's preview folder under the user's home folder.
 platform::FolderItem DefaultPreviewFolder();
 
-// Runs one scan from set-up to end phase. The end phase always runs: a run that cannot go on says
-// why in one line of its run log, then writes the footer and goes back to idle. thread_stop, when
-// given, is a second stop signal: the thread running the scan being asked to end.
+// Runs one scan from set-up to end phase. stop_requested is the stop signal (the window's button
+// going back to "Start"), read at the top of every pass. The end phase always runs: a run that
+// cannot go on says why in one line of its run log, then writes the footer and goes back to idle.
 void Thread1_Run(const ScanRequest& request, const ScanControls& controls, ScanView& view,
-                 const std::function<bool()>& thread_stop = {});
+                 const std::function<bool()>& stop_requested);
 
 // The preview: the picture scaled to the canvas height, centred horizontally, touching the top.
 QImage MakePreview(const QImage& picture, QSize canvas);

@@ -2,6 +2,7 @@
 #include "scanner/window1.h"
 
 #include <QFont>
+#include <QLayout>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPointer>
@@ -108,23 +109,29 @@ Window1::Window1(QWidget* parent) : QMainWindow(parent) {
   setWindowTitle(Q(Globals::kApplication_Name()));
   setMenuBar(new MenuBar1(this));
   CreateControls();
-  Thread1.SetRunBody([this] {
-    std::optional<PendingRun> run;
-    {
-      std::lock_guard lock(pending_mutex_);
-      run = std::exchange(pending_, std::nullopt);
-    }
-    if (!run) return;
-    WindowScanView view(this, run->id);
-    Thread1_Run(run->request, controls_, view, [this] { return Thread1.StopRequested(); });
-  });
+  Thread1.SetRunBody([this] { RunQueued(); });
 }
 
 Window1::~Window1() {
   // Never kill a run: ask it to stop and let it finish its own ending, footer included.
-  controls_.SetStopRequested(true);
-  Thread1.RequestStop();
+  current_stop_->store(true);
   Thread1.Wait();
+}
+
+// Runs are taken one after another on the one thread, so two runs never write at once, and a run
+// asked for while a stopped one is still finishing begins once that one has ended.
+void Window1::RunQueued() {
+  for (;;) {
+    std::optional<PendingRun> run;
+    {
+      std::lock_guard lock(queue_mutex_);
+      if (queue_.empty()) return;
+      run = std::move(queue_.front());
+      queue_.pop_front();
+    }
+    WindowScanView view(this, run->id);
+    Thread1_Run(run->request, controls_, view, [stop = run->stop] { return stop->load(); });
+  }
 }
 
 void Window1::CreateControls() {
@@ -212,7 +219,7 @@ void Window1::pbut_Action() {
   const platform::Date now;
   if (!platform::EqualsIgnoreCase(pbut->text().toStdString(), ls::kCaption_Start())) {
     pbut->setText(Q(ls::kCaption_Start()));
-    controls_.SetStopRequested(true);
+    current_stop_->store(true);
     return;
   }
   const std::optional<std::string> chosen = platform::desktop().ChooseFolder(std::string(), std::string());
@@ -235,11 +242,14 @@ void Window1::pbut_Action() {
   }
   outputfolder = *run_folder;
   pbut->setText(Q(ls::kCaption_Stop()));
-  controls_.SetStopRequested(false);
+  current_stop_->store(true);  // whatever run is still finishing stays stopped
+  current_stop_ = std::make_shared<std::atomic<bool>>(false);
   {
-    std::lock_guard lock(pending_mutex_);
-    pending_ = PendingRun{++current_run_, ScanRequest{*run_folder, srcfolder, Canvas4->size()}};
+    std::lock_guard lock(queue_mutex_);
+    queue_.push_back(PendingRun{++current_run_, ScanRequest{*run_folder, srcfolder, Canvas4->size()}, current_stop_});
   }
+  // Starts the thread when it is idle; when a stopped run is still finishing, the thread takes this
+  // run up once that one has ended.
   gKestraneGlobals1::Thread_Run(&Thread1);
 }
 
@@ -249,7 +259,7 @@ void Window1::OnRunIdle(std::uint64_t run_id) {
   Canvas4->SetBackdrop(PictureResources::_x_background());
   ProgressBar1->setValue(0);
   pbut->setText(Q(ls::kCaption_Start()));
-  controls_.SetStopRequested(true);
+  current_stop_->store(true);
   emit runEnded();
 }
 

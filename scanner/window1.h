@@ -2,7 +2,9 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -57,18 +59,24 @@ class Window1 : public QMainWindow, public MenuItemAccessors {
 
  private:
   friend class WindowScanView;
+  // A run asked for by Start, with its own stop signal, so that stopping one run can never stop the
+  // run started after it.
   struct PendingRun {
     std::uint64_t id = 0;
     ScanRequest request;
+    std::shared_ptr<std::atomic<bool>> stop;
   };
 
   void CreateControls();
+  void RunQueued();  // Thread1's body
   void OnRunIdle(std::uint64_t run_id);
 
   ScanControls controls_;
-  std::mutex pending_mutex_;
-  std::optional<PendingRun> pending_;  // the run that Thread1 starts next
-  std::uint64_t current_run_ = 0;      // GUI thread only
+  std::mutex queue_mutex_;
+  std::deque<PendingRun> queue_;  // runs asked for and not yet begun, oldest first
+  // GUI thread only: the newest run and its stop signal (set when the button goes back to "Start").
+  std::uint64_t current_run_ = 0;
+  std::shared_ptr<std::atomic<bool>> current_stop_ = std::make_shared<std::atomic<bool>>(true);
   platform::Thread Thread1;
 };
 

@@ -82,7 +82,7 @@ class ScanRunTest : public testing::Test {
     AddFile("fb.jpeg", ExactJpeg(PictureForRule(0, 1)));
     AddFile("tw.JPEG", ExactJpeg(PictureForRule(1, 1)));
     AddFile("yt.png", EncodePng(PictureForRule(6, 5), PngForm::kRgb));
-    AddFile("gg", EncodePng(PictureForRule(5, 1), PngForm::kPalette));
+    AddFile("gg", EncodePng(PictureForRule(5, 1), PngForm::kRgba));
     AddFile("plain.png", EncodePng(RgbPicture(300, 200, 0x000000), PngForm::kRgb));
     AddFile("notes.txt", "not a picture\n");
     AddFile("empty", "");
@@ -95,12 +95,13 @@ class ScanRunTest : public testing::Test {
 
   void Run(RecordingView& view) {
     ScanRequest request{FolderItem(run_), FolderItem(source_), QSize(535, 515)};
-    scanner::Thread1_Run(request, controls_, view);
+    scanner::Thread1_Run(request, controls_, view, [this] { return stop_.load(); });
   }
 
   tmtest::TempFolder tmp_;
   std::string source_, run_;
   ScanControls controls_;
+  std::atomic<bool> stop_{false};
 };
 
 TEST_F(ScanRunTest, CopiesEveryMatchIntoItsLabelFolderAndLogsIt) {
@@ -209,7 +210,7 @@ TEST_F(ScanRunTest, StopEndsTheRunAtTheNextPassWithItsFooter) {
   for (int i = 0; i < 6; ++i) AddFile("fb" + std::to_string(i) + ".png", EncodePng(tmtest::PictureForRule(0, 1), tmtest::PngForm::kRgb));
   RecordingView view;
   view.on_status = [&](const std::string& text) {
-    if (text == "Processing 3 of 6") controls_.SetStopRequested(true);
+    if (text == "Processing 3 of 6") stop_.store(true);
   };
   Run(view);
   // Pass 3 finishes (its copy and record included); pass 4 sets its progress and stops.
@@ -222,13 +223,15 @@ TEST_F(ScanRunTest, StopEndsTheRunAtTheNextPassWithItsFooter) {
   EXPECT_EQ(view.idle, 1);
 }
 
-TEST_F(ScanRunTest, ThreadStopRequestAlsoEndsTheRun) {
+TEST_F(ScanRunTest, StopBeforeTheFirstPassStillWritesHeaderAndFooter) {
   for (int i = 0; i < 3; ++i) AddFile("x" + std::to_string(i), "junk");
+  stop_.store(true);
   RecordingView view;
-  ScanRequest request{FolderItem(run_), FolderItem(source_), QSize(535, 515)};
-  scanner::Thread1_Run(request, controls_, view, [] { return true; });
+  Run(view);
   EXPECT_TRUE(view.status.empty());
+  EXPECT_EQ(view.progress, std::vector<int>{0});
   EXPECT_EQ(Lines(run_ + "/Log.txt").size(), 6u);
+  EXPECT_EQ(view.idle, 1);
 }
 
 TEST_F(ScanRunTest, MissingOrUnreadableSourceEndsEarlyWithAReasonAndFooter) {
@@ -245,7 +248,8 @@ TEST_F(ScanRunTest, MissingOrUnreadableSourceEndsEarlyWithAReasonAndFooter) {
     const std::string run = tmp_ / (std::string("run-") + c.what);
     ASSERT_EQ(::mkdir(run.c_str(), 0755), 0);
     RecordingView view;
-    scanner::Thread1_Run(ScanRequest{FolderItem(run), FolderItem(c.source), QSize(535, 515)}, controls_, view);
+    scanner::Thread1_Run(ScanRequest{FolderItem(run), FolderItem(c.source), QSize(535, 515)}, controls_, view,
+                         [] { return false; });
     const std::vector<std::string> log = Lines(run + "/Log.txt");
     ASSERT_EQ(log.size(), 7u);
     EXPECT_EQ(log[3], "Preparing to process 0 items.");
