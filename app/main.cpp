@@ -1,15 +1,16 @@
-// The executable's entry point.
+// The executable's entry point: the application object and the main window.
 #include <QApplication>
 
-#include <iostream>
-
 #include "common/language_strings.h"
+#include "scanner/window1.h"
 
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
   QApplication::setApplicationName(QString::fromStdString(Globals::kApplication_Name()));
-  // The windows are still being built; until then the program only says what it will become.
-  std::cout << Globals::kApplication_Name()
-            << ": the main window is not built yet; this will start the preview scanner." << std::endl;
-  return 0;
+  scanner::Window1* window = scanner::Window1Instance();
+  window->show();
+  window->Event_Open();
+  const int code = QApplication::exec();
+  delete window;  // stops a running scan and waits for its end phase before the process ends
+  return code;
 }

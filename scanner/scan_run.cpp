@@ -1,0 +1,213 @@
+// The scan run: set-up and run-log header, one pass per source entry, match handling, end phase.
+#include "scanner/scan_run.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <exception>
+#include <memory>
+
+#include <QPainter>
+
+#include "common/copy_file.h"
+#include "common/file_helpers.h"
+#include "common/language_strings.h"
+#include "common/str_helpers.h"
+#include "platform/date.h"
+#include "platform/int_convert.h"
+#include "platform/picture.h"
+#include "platform/text_compare.h"
+#include "scanner/copy_names.h"
+#include "scanner/run_log.h"
+#include "scanner/source_listing.h"
+
+namespace scanner {
+
+namespace ls = gKestraneLanguageStrings;
+using gKestraneGlobals1::Str_Format;
+using platform::DoubleToInt32;
+using platform::FolderItem;
+
+ScanControls::ScanControls() {
+  for (auto& box : ticked_) box.store(true);
+}
+
+bool ScanControls::IsTicked(int site_index) const {
+  return site_index >= 0 && site_index < kSiteCount && ticked_[static_cast<std::size_t>(site_index)].load();
+}
+
+void ScanControls::SetTicked(int site_index, bool ticked) {
+  if (site_index >= 0 && site_index < kSiteCount) ticked_[static_cast<std::size_t>(site_index)].store(ticked);
+}
+
+FolderItem DefaultPreviewFolder() {
+  FolderItem folder = FolderItem::UserHome();
+  for (const char* name : {"Library", "Caches", "com.apple.safari", "Webpage Previews"}) folder = *folder.Child(name);
+  return folder;
+}
+
+QImage MakePreview(const QImage& picture, QSize canvas) {
+  QImage preview(canvas, QImage::Format_RGB32);
+  preview.fill(Qt::white);
+  if (picture.isNull() || picture.height() <= 0) return preview;
+  const double scale = static_cast<double>(canvas.height()) / static_cast<double>(picture.height());
+  const std::int32_t w = DoubleToInt32(static_cast<double>(picture.width()) * scale);
+  const std::int32_t h = DoubleToInt32(static_cast<double>(picture.height()) * scale);
+  // The halves are taken after w has been made whole, so odd widths centre the same way every time.
+  const std::int32_t x = DoubleToInt32(static_cast<double>(canvas.width()) / 2.0 - static_cast<double>(w) / 2.0);
+  QPainter painter(&preview);
+  painter.setRenderHint(QPainter::SmoothPixmapTransform);
+  painter.drawImage(QRect(x, 0, w, h), picture, picture.rect());
+  return preview;
+}
+
+namespace {
+
+// A copy that failed because the destination itself is full, read-only or gone ends the run: every
+// further copy would fail the same way.
+bool DestinationUnusable(const gKestraneGlobals1::CopyResult& result, const FolderItem& run_folder) {
+  if (!result.destination_failed) return false;
+  const int err = result.status.os_error();
+  if (err == ENOSPC || err == EDQUOT || err == EROFS) return true;
+  if (!run_folder.Directory()) return true;
+  return ::access(run_folder.AbsolutePath().c_str(), W_OK) != 0;
+}
+
+class Run {
+ public:
+  Run(const ScanRequest& request, const ScanControls& controls, ScanView& view,
+      const std::function<bool()>& stop_requested)
+      : request_(request), controls_(controls), view_(view), stop_requested_(stop_requested) {}
+
+  void Execute() {
+    lastpreview_ = platform::Date();
+    starttime_ = platform::Date();
+    RunLog log = RunLog::Create(request_.run_folder);
+    if (!log.IsOpen()) {
+      // Without its run log a run has nothing to show for itself: nothing is copied.
+      EndPhase(nullptr);
+      return;
+    }
+    log_ = &log;
+    try {
+      Passes();
+    } catch (const std::exception& error) {
+      EndEarly(std::string("unexpected error: ") + error.what());
+    } catch (...) {
+      EndEarly("unexpected error");
+    }
+    EndPhase(&log);
+  }
+
+ private:
+  bool StopRequested() const { return stop_requested_ && stop_requested_(); }
+
+  void EndEarly(std::string reason) {
+    if (end_reason_.empty()) end_reason_ = std::move(reason);
+  }
+
+  bool Logged(const platform::Status& status) {
+    if (!status.ok()) EndEarly("the run log cannot be written: " + status.message());
+    return status.ok();
+  }
+
+  void Passes() {
+    if (!Logged(log_->WriteHeaderStart(lastpreview_, FolderItem::UserHome().Name()))) return;
+    const FolderItem source = request_.source.value_or(DefaultPreviewFolder());
+    SourceListing listing(source);
+    std::int32_t count = listing.Count();
+    if (!Logged(log_->WritePreparing(count))) return;
+    if (!listing.status().ok()) {
+      EndEarly(listing.status().message());
+      return;
+    }
+    std::int32_t index = 0;
+    for (;;) {
+      count = listing.Count();
+      if (!listing.status().ok()) {
+        EndEarly(listing.status().message());
+        return;
+      }
+      if (index > count - 1) return;
+      view_.SetProgress(DoubleToInt32(static_cast<double>(std::int64_t{index} * 100) / static_cast<double>(count)));
+      if (StopRequested()) return;
+      view_.SetStatus(ls::FillPlaceholders(
+          ls::kText_Processing88of99(), {{"88", std::to_string(index + 1)}, {"99", std::to_string(count)}}));
+      if (const std::optional<FolderItem> entry = listing.Item(index + 1)) {
+        if (!Visit(*entry, listing)) return;
+      }
+      ++index;
+    }
+  }
+
+  // Opens, classifies and, on a match, copies one entry. False when the run cannot go on.
+  bool Visit(const FolderItem& entry, SourceListing& listing) {
+    const bool jpeg = platform::EqualsIgnoreCase(gKestraneGlobals1::FS_GetExtension(entry), "jpeg");
+    const std::shared_ptr<platform::Picture> picture = jpeg ? platform::OpenAsJPEGMBS(entry) : entry.OpenAsPicture();
+    if (!picture) return true;
+    const std::string label = GraphicsModule::Graphics_ClassifyPicture(controls_, *picture);
+    if (label.empty()) return true;
+    return HandleMatch(entry, *picture, label, listing);
+  }
+
+  bool HandleMatch(const FolderItem& entry, platform::Picture& picture, const std::string& label,
+                   SourceListing& listing) {
+    ++foundcount_;
+    const FolderItem& run_folder = request_.run_folder;
+    // A label folder that cannot be made shows in the copy below, which then fails and says why.
+    const LabelFolder label_folder = MakeLabelFolder(run_folder, label);
+    if (!label_folder.folder) return true;
+    const std::optional<FolderItem> copy =
+        label_folder.folder->Child(CopyName(label, foundcount_, gKestraneGlobals1::FS_GetExtension(entry)));
+    if (!copy) return true;
+
+    const platform::Date now;
+    if (lastpreview_.TotalSeconds() < now.TotalSeconds()) {
+      lastpreview_ = now;
+      const QImage full = picture.FullImage();
+      if (!full.isNull()) view_.SetPreview(MakePreview(full, request_.canvas_size));
+    }
+
+    std::string md5, sha1, sha256;
+    const gKestraneGlobals1::CopyResult result = gKestraneGlobals1::FS_CopyFile(entry, *copy, true, md5, sha1, sha256);
+    if (!Logged(log_->WriteRecord(entry, *copy, entry.CreationDate(), result, md5, sha1, sha256))) return false;
+    view_.SetCount(ls::FillPlaceholders(
+        ls::kCaption_XXofYYItemsSelected(),
+        {{"XX", Str_Format(static_cast<double>(foundcount_))}, {"YY", Str_Format(static_cast<double>(listing.Count()))}}));
+    if (!result.ok() && DestinationUnusable(result, run_folder)) {
+      EndEarly("the destination can no longer be written: " + result.status.message());
+      return false;
+    }
+    return true;
+  }
+
+  void EndPhase(RunLog* log) {
+    const platform::Date end;
+    if (log != nullptr) {
+      if (!end_reason_.empty()) log->WriteEndedEarly(end_reason_);
+      log->WriteFooter(starttime_, end);
+      log->Close();
+    }
+    view_.ShowIdle();
+    view_.OpenRunFolder(request_.run_folder);
+  }
+
+  const ScanRequest& request_;
+  const ScanControls& controls_;
+  ScanView& view_;
+  const std::function<bool()>& stop_requested_;
+  RunLog* log_ = nullptr;
+  platform::Date lastpreview_;
+  platform::Date starttime_;
+  std::int32_t foundcount_ = 0;
+  std::string end_reason_;
+};
+
+}  // namespace
+
+void Thread1_Run(const ScanRequest& request, const ScanControls& controls, ScanView& view,
+                 const std::function<bool()>& stop_requested) {
+  Run(request, controls, view, stop_requested).Execute();
+}
+
+}  // namespace scanner

@@ -1,0 +1,64 @@
+// One scan run: walks the source folder, classifies every picture, copies and logs every match.
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include <QImage>
+#include <QSize>
+
+#include "platform/folder_item.h"
+#include "scanner/graphics_module.h"
+#include "scanner/site_index.h"
+
+namespace scanner {
+
+// The site check boxes as the run reads them: mirrored into atomics by the window so that the run
+// never touches a widget. A box changed mid-run counts from its next read.
+class ScanControls : public GraphicsModule::SiteSwitches {
+ public:
+  ScanControls();
+  bool IsTicked(int site_index) const override;
+  void SetTicked(int site_index, bool ticked);
+
+ private:
+  std::array<std::atomic<bool>, kSiteCount> ticked_;
+};
+
+// Where the run shows its progress. Called on the run's own thread; the window's implementation
+// hands every call over to the GUI thread.
+class ScanView {
+ public:
+  virtual ~ScanView() = default;
+  virtual void SetProgress(int value) = 0;
+  virtual void SetStatus(const std::string& text) = 0;
+  virtual void SetCount(const std::string& text) = 0;
+  virtual void SetPreview(const QImage& preview) = 0;
+  // End phase: status "Idle...", the idle background, progress 0 and the caption "Start".
+  virtual void ShowIdle() = 0;
+  // Opens the finished run's folder with the system.
+  virtual void OpenRunFolder(const platform::FolderItem& run_folder) = 0;
+};
+
+struct ScanRequest {
+  platform::FolderItem run_folder;                 // new and empty, made by the window
+  std::optional<platform::FolderItem> source;      // none: the browser's default preview folder
+  QSize canvas_size{535, 515};                     // the preview canvas
+};
+
+// The browser's preview folder under the user's home folder.
+platform::FolderItem DefaultPreviewFolder();
+
+// Runs one scan from set-up to end phase. stop_requested is the stop signal (the window's button
+// going back to "Start"), read at the top of every pass. The end phase always runs: a run that
+// cannot go on says why in one line of its run log, then writes the footer and goes back to idle.
+void Thread1_Run(const ScanRequest& request, const ScanControls& controls, ScanView& view,
+                 const std::function<bool()>& stop_requested);
+
+// The preview: the picture scaled to the canvas height, centred horizontally, touching the top.
+QImage MakePreview(const QImage& picture, QSize canvas);
+
+}  // namespace scanner

@@ -1,0 +1,68 @@
+// SourceListing: opendir/readdir with a change check by fstat on the open folder.
+#include "scanner/source_listing.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace scanner {
+
+SourceListing::SourceListing(platform::FolderItem folder) : folder_(std::move(folder)) {}
+
+std::int32_t SourceListing::Count() {
+  const int fd = ::open(folder_.AbsolutePath().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) {
+    status_ = platform::Status::FromErrno("cannot read the source folder " + folder_.AbsolutePath(), errno);
+    names_.clear();
+    stamp_.reset();
+    return 0;
+  }
+  struct stat st {};
+  Stamp stamp;
+  if (::fstat(fd, &st) == 0) {
+    stamp = Stamp{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
+                  st.st_mtim.tv_sec, st.st_mtim.tv_nsec, st.st_ctim.tv_sec, st.st_ctim.tv_nsec};
+  }
+  if (stamp_ && *stamp_ == stamp) {
+    ::close(fd);
+    return static_cast<std::int32_t>(names_.size());
+  }
+  DIR* dir = ::fdopendir(fd);  // takes the descriptor over
+  if (dir == nullptr) {
+    status_ = platform::Status::FromErrno("cannot read the source folder " + folder_.AbsolutePath(), errno);
+    ::close(fd);
+    names_.clear();
+    stamp_.reset();
+    return 0;
+  }
+  std::vector<std::string> names;
+  errno = 0;
+  while (const dirent* entry = ::readdir(dir)) {
+    if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+      names.emplace_back(entry->d_name);
+    errno = 0;
+  }
+  const int read_error = errno;
+  ::closedir(dir);
+  if (read_error != 0) {
+    status_ = platform::Status::FromErrno("cannot read the source folder " + folder_.AbsolutePath(), read_error);
+    stamp_.reset();  // list again next time rather than trust a partial listing
+  } else {
+    status_ = platform::Status::Ok();
+    stamp_ = stamp;
+  }
+  names_ = std::move(names);
+  if (names_.size() > 0x7fffffff) names_.resize(0x7fffffff);
+  return static_cast<std::int32_t>(names_.size());
+}
+
+std::optional<platform::FolderItem> SourceListing::Item(std::int32_t position) const {
+  if (position < 1 || static_cast<std::size_t>(position) > names_.size()) return std::nullopt;
+  return folder_.Child(names_[static_cast<std::size_t>(position) - 1]);
+}
+
+}  // namespace scanner

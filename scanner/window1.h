@@ -1,0 +1,86 @@
+// The main window: site check boxes, statistics, preview, Start/Stop, and the scan thread it owns.
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <optional>
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QMainWindow>
+#include <QProgressBar>
+#include <QPushButton>
+
+#include "common/menu_item_accessors.h"
+#include "platform/folder_item.h"
+#include "platform/thread.h"
+#include "scanner/scan_run.h"
+#include "scanner/site_index.h"
+#include "scanner/window1_controls.h"
+
+namespace scanner {
+
+class Window1 : public QMainWindow, public MenuItemAccessors {
+  Q_OBJECT
+
+ public:
+  explicit Window1(QWidget* parent = nullptr);
+  ~Window1() override;
+
+  // The current run folder, and the source folder picked by the user (none: the default one).
+  std::optional<platform::FolderItem> outputfolder;
+  std::optional<platform::FolderItem> srcfolder;
+
+  // Controls, named as the program refers to them; element i of the arrays belongs to site i.
+  BackdropCanvas* Canvas1 = nullptr;  // bottom strip
+  QProgressBar* ProgressBar1 = nullptr;
+  BackdropCanvas* Canvas4 = nullptr;  // preview
+  QPushButton* pbut = nullptr;
+  std::array<BackdropCanvas*, kSiteCount> Canvas2{};
+  std::array<QCheckBox*, kSiteCount> CheckBox1{};
+  QGroupBox* GroupBox1 = nullptr;
+  std::array<ClickableLabel*, 4> StaticText1{};
+
+  void Event_Open();
+  void pbut_Action();
+  void StaticText1_MouseDown(int index);
+  void Canvas1_Paint(QPainter& g);
+
+  // True while no run is under way or finishing.
+  bool ThreadIdle() const { return Thread1.State() == 4; }
+
+ signals:
+  // The run's end phase has put the window back to idle.
+  void runEnded();
+
+ private:
+  friend class WindowScanView;
+  // A run asked for by Start, with its own stop signal, so that stopping one run can never stop the
+  // run started after it.
+  struct PendingRun {
+    std::uint64_t id = 0;
+    ScanRequest request;
+    std::shared_ptr<std::atomic<bool>> stop;
+  };
+
+  void CreateControls();
+  void RunQueued();  // Thread1's body
+  void OnRunIdle(std::uint64_t run_id);
+
+  ScanControls controls_;
+  std::mutex queue_mutex_;
+  std::deque<PendingRun> queue_;  // runs asked for and not yet begun, oldest first
+  // GUI thread only: the newest run and its stop signal (set when the button goes back to "Start").
+  std::uint64_t current_run_ = 0;
+  std::shared_ptr<std::atomic<bool>> current_stop_ = std::make_shared<std::atomic<bool>>(true);
+  platform::Thread Thread1;
+};
+
+// The one main window, made on first use.
+Window1* Window1Instance();
+
+}  // namespace scanner

@@ -1,0 +1,338 @@
+// The scan run end to end on folders made in the test: copies, run log, display, stop and failures.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "scanner/scan_run.h"
+#include "tests/scanner/scan_fixtures.h"
+#include "tests/support/temp_folder.h"
+
+using platform::FolderItem;
+using scanner::ScanControls;
+using scanner::ScanRequest;
+using testing::ElementsAre;
+using testing::HasSubstr;
+using testing::StartsWith;
+
+namespace {
+
+// Records what the run shows; a hook lets a test act in the middle of a run.
+class RecordingView : public scanner::ScanView {
+ public:
+  void SetProgress(int value) override { progress.push_back(value); }
+  void SetStatus(const std::string& text) override {
+    status.push_back(text);
+    if (on_status) on_status(text);
+  }
+  void SetCount(const std::string& text) override { count.push_back(text); }
+  void SetPreview(const QImage& preview) override { previews.push_back(preview); }
+  void ShowIdle() override { ++idle; }
+  void OpenRunFolder(const FolderItem& folder) override { opened.push_back(folder.AbsolutePath()); }
+
+  std::vector<int> progress;
+  std::vector<std::string> status, count, opened;
+  std::vector<QImage> previews;
+  int idle = 0;
+  std::function<void(const std::string&)> on_status;
+};
+
+std::vector<std::string> Lines(const std::string& path) {
+  std::vector<std::string> lines;
+  std::istringstream in(tmtest::ReadFile(path));
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// The entries of a folder in the order the run meets them.
+std::vector<std::string> FolderOrder(const std::string& path) { return FolderItem(path).EntryNames(); }
+
+struct Match {
+  std::string name;   // entry name in the source folder
+  std::string label;  // expected page label
+};
+
+class ScanRunTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(::mkdir((tmp_ / "source").c_str(), 0755), 0);
+    ASSERT_EQ(::mkdir((tmp_ / "run").c_str(), 0755), 0);
+    source_ = tmp_ / "source";
+    run_ = tmp_ / "run";
+  }
+
+  std::string AddFile(const std::string& name, const std::string& bytes) {
+    return tmp_.WriteFile("source/" + name, bytes);
+  }
+
+  // Four matches of four sites in four forms, and everything that must simply be passed over.
+  std::vector<Match> AddMixedFolder() {
+    using namespace tmtest;
+    AddFile("fb.jpeg", ExactJpeg(PictureForRule(0, 1)));
+    AddFile("tw.JPEG", ExactJpeg(PictureForRule(1, 1)));
+    AddFile("yt.png", EncodePng(PictureForRule(6, 5), PngForm::kRgb));
+    AddFile("gg", EncodePng(PictureForRule(5, 1), PngForm::kRgba));
+    AddFile("plain.png", EncodePng(RgbPicture(300, 200, 0x000000), PngForm::kRgb));
+    AddFile("notes.txt", "not a picture\n");
+    AddFile("empty", "");
+    const std::string whole = ExactJpeg(PatternPicture(400, 300));
+    AddFile("cut.jpeg", whole.substr(0, whole.size() / 3));
+    EXPECT_EQ(::mkdir((tmp_ / "source/sub").c_str(), 0755), 0);
+    return {{"fb.jpeg", RuleLabel(0, 1)}, {"tw.JPEG", RuleLabel(1, 1)}, {"yt.png", RuleLabel(6, 5)},
+            {"gg", RuleLabel(5, 1)}};
+  }
+
+  void Run(RecordingView& view) {
+    ScanRequest request{FolderItem(run_), FolderItem(source_), QSize(535, 515)};
+    scanner::Thread1_Run(request, controls_, view, [this] { return stop_.load(); });
+  }
+
+  tmtest::TempFolder tmp_;
+  std::string source_, run_;
+  ScanControls controls_;
+  std::atomic<bool> stop_{false};
+};
+
+TEST_F(ScanRunTest, CopiesEveryMatchIntoItsLabelFolderAndLogsIt) {
+  const std::vector<Match> matches = AddMixedFolder();
+  ASSERT_EQ(matches[0].label, "facebook");
+  ASSERT_EQ(matches[2].label, "youtube_thumbnail");
+  // The sources keep old dates so that a copy carrying the time of copying would show.
+  for (const Match& m : matches) {
+    const timespec times[2] = {{1000000000, 0}, {1300000000, 123456789}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, (source_ + "/" + m.name).c_str(), times, 0), 0);
+  }
+  RecordingView view;
+  Run(view);
+
+  // The run meets the entries in the folder's order and numbers its matches on one counter.
+  const std::vector<std::string> order = FolderOrder(source_);
+  const int n = static_cast<int>(order.size());
+  ASSERT_EQ(n, 9);
+  std::map<std::string, std::string> copy_of;  // source name -> copy path relative to the run folder
+  int number = 0;
+  for (const std::string& name : order) {
+    for (const Match& m : matches) {
+      if (m.name != name) continue;
+      ++number;
+      const std::string ext = name.find('.') == std::string::npos ? "" : name.substr(name.rfind('.') + 1);
+      char digits[16];
+      std::snprintf(digits, sizeof digits, "%03d", number);
+      copy_of[name] = m.label + "/" + m.label + " - " + digits + "." + ext;
+    }
+  }
+  EXPECT_EQ(copy_of["gg"].substr(copy_of["gg"].size() - 1), ".") << "no extension: the name ends in a point";
+  EXPECT_NE(copy_of["tw.JPEG"].find(".JPEG"), std::string::npos) << "the extension keeps its letter case";
+
+  // The run folder holds the log and one folder per matched label, nothing else.
+  std::vector<std::string> top = FolderOrder(run_);
+  std::sort(top.begin(), top.end());
+  EXPECT_THAT(top, ElementsAre("Log.txt", "facebook", "google", "twitter", "youtube_thumbnail"));
+  for (const auto& [name, copy] : copy_of) {
+    SCOPED_TRACE(copy);
+    EXPECT_EQ(tmtest::ReadFile(run_ + "/" + copy), tmtest::ReadFile(source_ + "/" + name));
+    struct stat st {};
+    ASSERT_EQ(::stat((run_ + "/" + copy).c_str(), &st), 0);
+    EXPECT_EQ(st.st_mtim.tv_sec, 1300000000);
+    EXPECT_EQ(st.st_mtim.tv_nsec, 123456789);
+  }
+
+  const std::vector<std::string> log = Lines(run_ + "/Log.txt");
+  ASSERT_EQ(log.size(), 4u + 8u * 4u + 2u);
+  EXPECT_EQ(log[2], FolderItem::UserHome().Name());
+  EXPECT_EQ(log[3], "Preparing to process 9 items.");
+  std::size_t line = 4;
+  for (const std::string& name : order) {
+    if (!copy_of.count(name)) continue;
+    SCOPED_TRACE(name);
+    EXPECT_EQ(log[line], name);
+    EXPECT_EQ(log[line + 1], "Source - " + source_ + "/" + name);
+    EXPECT_EQ(log[line + 2], "Destination - " + run_ + "/" + copy_of[name]);
+    EXPECT_THAT(log[line + 3], StartsWith("Created"));
+    EXPECT_THAT(log[line + 4], testing::MatchesRegex("MD5 - [0-9A-F]{32}"));
+    EXPECT_THAT(log[line + 5], testing::MatchesRegex("SHA1 - [0-9A-F]{40}"));
+    EXPECT_THAT(log[line + 6], testing::MatchesRegex("SHA256 - [0-9A-F]{64}"));
+    EXPECT_EQ(log[line + 7], "");
+    line += 8;
+  }
+  EXPECT_THAT(log[line], StartsWith("Start - "));
+  EXPECT_THAT(log[line + 1], StartsWith("Completed - "));
+
+  // Display: one status and one progress per pass, the count after each copy, then idle.
+  ASSERT_EQ(view.status.size(), 9u);
+  EXPECT_EQ(view.status.front(), "Processing 1 of 9");
+  EXPECT_EQ(view.status.back(), "Processing 9 of 9");
+  std::vector<int> expected_progress;
+  for (int i = 0; i < n; ++i) expected_progress.push_back(i * 100 / n);
+  EXPECT_EQ(view.progress, expected_progress);
+  EXPECT_THAT(view.count, ElementsAre("1 of 9 Items Selected", "2 of 9 Items Selected", "3 of 9 Items Selected",
+                                      "4 of 9 Items Selected"));
+  EXPECT_EQ(view.idle, 1);
+  EXPECT_THAT(view.opened, ElementsAre(run_));
+  for (const QImage& preview : view.previews) EXPECT_EQ(preview.size(), QSize(535, 515));
+}
+
+TEST_F(ScanRunTest, EmptyFolderGivesHeaderAndFooterOnly) {
+  RecordingView view;
+  Run(view);
+  const std::vector<std::string> log = Lines(run_ + "/Log.txt");
+  ASSERT_EQ(log.size(), 6u);
+  EXPECT_EQ(log[3], "Preparing to process 0 items.");
+  EXPECT_THAT(log[4], StartsWith("Start - "));
+  EXPECT_TRUE(view.status.empty());
+  EXPECT_EQ(view.idle, 1);
+}
+
+TEST_F(ScanRunTest, UntickedSitesAreNotMatched) {
+  AddMixedFolder();
+  controls_.SetTicked(0, false);  // facebook
+  controls_.SetTicked(6, false);  // youtube
+  RecordingView view;
+  Run(view);
+  std::vector<std::string> top = FolderOrder(run_);
+  std::sort(top.begin(), top.end());
+  EXPECT_THAT(top, ElementsAre("Log.txt", "google", "twitter"));
+  EXPECT_EQ(Lines(run_ + "/Log.txt").size(), 4u + 8u * 2u + 2u);
+}
+
+TEST_F(ScanRunTest, StopEndsTheRunAtTheNextPassWithItsFooter) {
+  for (int i = 0; i < 6; ++i) AddFile("fb" + std::to_string(i) + ".png", EncodePng(tmtest::PictureForRule(0, 1), tmtest::PngForm::kRgb));
+  RecordingView view;
+  view.on_status = [&](const std::string& text) {
+    if (text == "Processing 3 of 6") stop_.store(true);
+  };
+  Run(view);
+  // Pass 3 finishes (its copy and record included); pass 4 sets its progress and stops.
+  EXPECT_EQ(view.status.back(), "Processing 3 of 6");
+  EXPECT_EQ(view.progress.size(), 4u);
+  const std::vector<std::string> log = Lines(run_ + "/Log.txt");
+  ASSERT_EQ(log.size(), 4u + 8u * 3u + 2u);
+  EXPECT_THAT(log[log.size() - 2], StartsWith("Start - "));
+  EXPECT_THAT(log.back(), StartsWith("Completed - "));
+  EXPECT_EQ(view.idle, 1);
+}
+
+TEST_F(ScanRunTest, StopBeforeTheFirstPassStillWritesHeaderAndFooter) {
+  for (int i = 0; i < 3; ++i) AddFile("x" + std::to_string(i), "junk");
+  stop_.store(true);
+  RecordingView view;
+  Run(view);
+  EXPECT_TRUE(view.status.empty());
+  EXPECT_EQ(view.progress, std::vector<int>{0});
+  EXPECT_EQ(Lines(run_ + "/Log.txt").size(), 6u);
+  EXPECT_EQ(view.idle, 1);
+}
+
+TEST_F(ScanRunTest, MissingOrUnreadableSourceEndsEarlyWithAReasonAndFooter) {
+  const struct {
+    const char* what;
+    std::string source;
+    const char* reason;
+  } cases[] = {
+      {"missing", tmp_ / "nowhere", "No such file or directory"},
+      {"a file, not a folder", tmp_.WriteFile("plainfile", "x"), "Not a directory"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string run = tmp_ / (std::string("run-") + c.what);
+    ASSERT_EQ(::mkdir(run.c_str(), 0755), 0);
+    RecordingView view;
+    scanner::Thread1_Run(ScanRequest{FolderItem(run), FolderItem(c.source), QSize(535, 515)}, controls_, view,
+                         [] { return false; });
+    const std::vector<std::string> log = Lines(run + "/Log.txt");
+    ASSERT_EQ(log.size(), 7u);
+    EXPECT_EQ(log[3], "Preparing to process 0 items.");
+    EXPECT_THAT(log[4], StartsWith("Ended early - "));
+    EXPECT_THAT(log[4], HasSubstr(c.reason));
+    EXPECT_THAT(log[5], StartsWith("Start - "));
+    EXPECT_THAT(log[6], StartsWith("Completed - "));
+    EXPECT_EQ(view.idle, 1);
+  }
+}
+
+TEST_F(ScanRunTest, DestinationThatVanishesEndsTheRunWithoutHanging) {
+  for (int i = 0; i < 4; ++i) AddFile("fb" + std::to_string(i) + ".png", EncodePng(tmtest::PictureForRule(0, 1), tmtest::PngForm::kRgb));
+  RecordingView view;
+  view.on_status = [&](const std::string& text) {
+    if (text == "Processing 2 of 4") std::filesystem::remove_all(run_);
+  };
+  Run(view);
+  EXPECT_EQ(view.status.back(), "Processing 2 of 4") << "the run ends at the first copy that has nowhere to go";
+  EXPECT_EQ(view.idle, 1);
+  EXPECT_FALSE(FolderItem(run_).Exists());
+}
+
+// The copies of one label land on a read-only file system: the run says why it ended, and its log,
+// which lies elsewhere, still gets its footer.
+TEST_F(ScanRunTest, ReadOnlyDestinationEndsTheRunWithAReasonAndFooter) {
+  for (int i = 0; i < 4; ++i) AddFile("fb" + std::to_string(i) + ".png", EncodePng(tmtest::PictureForRule(0, 1), tmtest::PngForm::kRgb));
+  const std::string label = run_ + "/facebook";
+  ASSERT_EQ(::mkdir(label.c_str(), 0755), 0);
+  bool mounted = false;
+  if (::geteuid() == 0) {
+    mounted = ::mount("tmpfs", label.c_str(), "tmpfs", MS_RDONLY, "size=1m") == 0;
+    if (!mounted) GTEST_SKIP() << "running as root without the right to mount; a read-only folder cannot be made";
+  } else {
+    ASSERT_EQ(::chmod(label.c_str(), 0555), 0);
+  }
+  RecordingView view;
+  Run(view);
+  if (mounted) ::umount(label.c_str());
+  const std::vector<std::string> log = Lines(run_ + "/Log.txt");
+  ASSERT_EQ(log.size(), 4u + 8u + 1u + 2u);
+  EXPECT_THAT(log[4 + 4], HasSubstr("Copy failed"));
+  EXPECT_THAT(log[12], StartsWith("Ended early - the destination can no longer be written"));
+  EXPECT_THAT(log[13], StartsWith("Start - "));
+  EXPECT_EQ(view.status.size(), 1u);
+  EXPECT_EQ(view.idle, 1);
+}
+
+TEST_F(ScanRunTest, HostileEntriesArePassedOverOrLoggedSafely) {
+  using namespace tmtest;
+  ASSERT_EQ(::mkfifo((source_ + "/fifo.png").c_str(), 0644), 0);
+  ASSERT_EQ(::symlink((source_ + "/loop").c_str(), (source_ + "/loop").c_str()), 0);
+  AddFile("locked.png", EncodePng(PictureForRule(0, 1), PngForm::kRgb));
+  ASSERT_EQ(::chmod((source_ + "/locked.png").c_str(), 0), 0);
+  AddFile("new\nline.png", EncodePng(PictureForRule(0, 1), PngForm::kRgb));
+  AddFile("caf\xE9.png", EncodePng(PictureForRule(0, 1), PngForm::kRgb));
+  RecordingView view;
+  Run(view);
+  const int copies = ::geteuid() == 0 ? 3 : 2;  // root reads the locked file as well
+  const std::vector<std::string> log = Lines(run_ + "/Log.txt");
+  ASSERT_EQ(log.size(), 4u + 8u * static_cast<std::size_t>(copies) + 2u);
+  const std::string all = tmtest::ReadFile(run_ + "/Log.txt");
+  EXPECT_NE(all.find("new\\nline.png"), std::string::npos) << "a newline in a name is written escaped";
+  EXPECT_EQ(view.idle, 1);
+  EXPECT_EQ(FolderItem(run_ + "/facebook").Count(), copies);
+}
+
+TEST(MakePreview, ScalesToTheCanvasHeightAndCentres) {
+  QImage wide(400, 200, QImage::Format_RGB32);
+  wide.fill(Qt::red);
+  const QImage preview = scanner::MakePreview(wide, QSize(535, 515));
+  ASSERT_EQ(preview.size(), QSize(535, 515));
+  // w = 1030, x = Int32(267.5 - 515) = -247: both sides cut alike, the whole canvas red.
+  EXPECT_EQ(preview.pixel(0, 0), QColor(Qt::red).rgb());
+  EXPECT_EQ(preview.pixel(534, 514), QColor(Qt::red).rgb());
+  QImage tall(100, 400, QImage::Format_RGB32);
+  tall.fill(Qt::red);
+  const QImage narrow = scanner::MakePreview(tall, QSize(535, 515));
+  // w = Int32(100 * 1.2875) = 128, x = Int32(267.5 - 64) = 203.
+  EXPECT_NE(narrow.pixel(202, 10), QColor(Qt::red).rgb());
+  EXPECT_EQ(narrow.pixel(203, 10), QColor(Qt::red).rgb());
+  EXPECT_EQ(narrow.pixel(330, 10), QColor(Qt::red).rgb());
+  EXPECT_NE(narrow.pixel(331, 10), QColor(Qt::red).rgb());
+}
+
+}  // namespace

@@ -1,0 +1,220 @@
+// The main window, headless: layout, opening, source picking, Start/Stop and whole runs.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <deque>
+#include <filesystem>
+#include <mutex>
+#include <sstream>
+
+#include <QSignalSpy>
+#include <QTest>
+
+#include "platform/desktop.h"
+#include "scanner/window1.h"
+#include "tests/scanner/scan_fixtures.h"
+#include "tests/support/temp_folder.h"
+
+using platform::FolderItem;
+using scanner::Window1;
+using testing::ElementsAre;
+using testing::StartsWith;
+
+namespace {
+
+// Answers the folder choosers from a queue (none: cancelled) and notes what would have been opened.
+class ScriptedDesktop : public platform::Desktop {
+ public:
+  bool Launch(const std::string& path) override {
+    std::lock_guard lock(mutex);
+    launched.push_back(path);
+    return true;
+  }
+  std::string UserName() override { return user; }
+  std::optional<std::string> ChooseFolder(const std::string&, const std::string&) override {
+    if (answers.empty()) return std::nullopt;
+    std::optional<std::string> next = answers.front();
+    answers.pop_front();
+    return next;
+  }
+
+  std::mutex mutex;
+  std::vector<std::string> launched;
+  std::deque<std::optional<std::string>> answers;
+  std::string user = "examiner";
+};
+
+std::vector<std::string> Lines(const std::string& path) {
+  std::vector<std::string> lines;
+  std::istringstream in(tmtest::ReadFile(path));
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+class Window1Test : public testing::Test {
+ protected:
+  void SetUp() override {
+    platform::SetDesktopForTesting(&desktop_);
+    ::setenv("HOME", home_.path().c_str(), 1);
+    ASSERT_EQ(::mkdir((dest_ / "dest").c_str(), 0755), 0);
+    window_ = std::make_unique<Window1>();
+  }
+  void TearDown() override {
+    window_.reset();
+    platform::SetDesktopForTesting(nullptr);
+  }
+
+  std::string Caption() const { return window_->pbut->text().toStdString(); }
+  std::string Label(int i) const { return window_->StaticText1[i]->text().toStdString(); }
+
+  // Presses Start with the destination chosen and waits until the run is back to idle.
+  std::string StartAndWait() {
+    QSignalSpy ended(window_.get(), &Window1::runEnded);
+    desktop_.answers.push_back(dest_ / "dest");
+    window_->pbut_Action();
+    EXPECT_EQ(Caption(), "Stop");
+    EXPECT_TRUE(ended.wait(30000));
+    return window_->outputfolder ? window_->outputfolder->AbsolutePath() : std::string();
+  }
+
+  std::string MakeSource(int matches) {
+    const std::string source = dest_ / "source";
+    ::mkdir(source.c_str(), 0755);
+    for (int i = 0; i < matches; ++i)
+      dest_.WriteFile("source/tw" + std::to_string(i) + ".png",
+                      EncodePng(tmtest::PictureForRule(1, 1), tmtest::PngForm::kRgb));
+    return source;
+  }
+
+  ScriptedDesktop desktop_;
+  tmtest::TempFolder home_;
+  tmtest::TempFolder dest_;
+  std::unique_ptr<Window1> window_;
+};
+
+TEST_F(Window1Test, LaysOutAFixedWindowWithTheSitesInAlphabeticalOrder) {
+  EXPECT_EQ(window_->windowTitle(), "Tallowmere");
+  EXPECT_EQ(window_->centralWidget()->size(), QSize(780, 600));
+  EXPECT_NE(window_->FileClose(), nullptr) << "the window uses the menu bar";
+  EXPECT_EQ(window_->Canvas4->geometry(), QRect(15, 15, 535, 515));
+  EXPECT_EQ(window_->Canvas1->geometry(), QRect(0, 572, 780, 28));
+  EXPECT_EQ(window_->ProgressBar1->geometry(), QRect(15, 540, 750, 20));
+  EXPECT_EQ(window_->pbut->geometry(), QRect(565, 500, 200, 30));
+  EXPECT_EQ(window_->GroupBox1->geometry(), QRect(565, 370, 200, 120));
+  EXPECT_EQ(window_->StaticText1[0]->mapTo(window_->centralWidget(), QPoint(0, 0)), QPoint(575, 391));
+  EXPECT_EQ(window_->StaticText1[3]->mapTo(window_->centralWidget(), QPoint(0, 0)), QPoint(575, 451));
+  // Site index order: facebook, twitter, blogger, meetup, friendster, google, youtube.
+  const int tops[] = {65, 265, 15, 215, 115, 165, 315};
+  for (int i = 0; i < scanner::kSiteCount; ++i) {
+    EXPECT_EQ(window_->Canvas2[i]->geometry(), QRect(565, tops[i], 150, 50)) << i;
+    EXPECT_EQ(window_->CheckBox1[i]->geometry(), QRect(730, tops[i] + 15, 40, 20)) << i;
+    EXPECT_TRUE(window_->CheckBox1[i]->isChecked());
+  }
+  EXPECT_EQ(Caption(), "Start");
+  EXPECT_EQ(Label(1), "XX of YY Items Selected");
+  EXPECT_EQ(Label(2), "Idle...");
+  EXPECT_EQ(Label(3), "Caches");
+}
+
+TEST_F(Window1Test, OpeningShowsTheUserAndCountsTheDefaultPreviewFolder) {
+  window_->Event_Open();
+  EXPECT_EQ(Label(0), "examiner");
+  EXPECT_EQ(Label(1), "0 of 0 Items Selected");
+  const std::string previews = home_.path() + "/Library/Caches/com.apple.safari/Webpage Previews";
+  std::filesystem::create_directories(previews);
+  for (int i = 0; i < 12; ++i) home_.WriteFile("Library/Caches/com.apple.safari/Webpage Previews/" + std::to_string(i), "x");
+  window_->Event_Open();
+  EXPECT_EQ(Label(1), "0 of 12 Items Selected");
+}
+
+TEST_F(Window1Test, AnyStatisticsLabelPicksOrClearsTheSourceFolder) {
+  desktop_.answers = {dest_.path(), std::nullopt};
+  window_->StaticText1_MouseDown(0);
+  ASSERT_TRUE(window_->srcfolder.has_value());
+  EXPECT_EQ(Label(3), dest_.path());
+  window_->StaticText1_MouseDown(3);
+  EXPECT_FALSE(window_->srcfolder.has_value());
+  EXPECT_EQ(Label(3), "Caches");
+}
+
+TEST_F(Window1Test, CancelledDestinationMakesNothing) {
+  window_->pbut_Action();
+  EXPECT_EQ(Caption(), "Start");
+  EXPECT_FALSE(window_->outputfolder.has_value());
+  EXPECT_TRUE(FolderItem(dest_ / "dest").EntryNames().empty());
+}
+
+TEST_F(Window1Test, RunFolderThatCannotBeMadeLeavesTheWindowIdle) {
+  desktop_.answers.push_back(dest_ / "missing");
+  window_->pbut_Action();
+  EXPECT_EQ(Caption(), "Start");
+  EXPECT_TRUE(window_->ThreadIdle());
+  EXPECT_FALSE(FolderItem(dest_ / "missing").Exists());
+}
+
+TEST_F(Window1Test, StartRunsAScanIntoANewRunFolderAndReturnsToIdle) {
+  const std::string source = MakeSource(2);
+  desktop_.answers.push_back(source);
+  window_->StaticText1_MouseDown(2);
+  const std::string first = StartAndWait();
+  const std::string second = StartAndWait();
+  EXPECT_NE(first, second) << "two runs in one minute get two folders";
+  for (const std::string& run : {first, second}) {
+    SCOPED_TRACE(run);
+    EXPECT_THAT(FolderItem(run).Name(), StartsWith("examiner - "));
+    EXPECT_EQ(FolderItem(run).Name().find('/'), std::string::npos);
+    EXPECT_EQ(Lines(run + "/Log.txt").size(), 4u + 8u * 2u + 2u);
+    EXPECT_EQ(FolderItem(run + "/twitter").Count(), 2);
+  }
+  EXPECT_EQ(Caption(), "Start");
+  EXPECT_EQ(Label(2), "Idle...");
+  EXPECT_EQ(Label(1), "2 of 2 Items Selected");
+  EXPECT_EQ(window_->ProgressBar1->value(), 0);
+  QTest::qWait(50);  // the run folder is opened by a queued call after idle
+  std::lock_guard lock(desktop_.mutex);
+  EXPECT_THAT(desktop_.launched, ElementsAre(first, second));
+}
+
+TEST_F(Window1Test, UntickedBoxIsNotMatched) {
+  const std::string source = MakeSource(2);
+  desktop_.answers.push_back(source);
+  window_->StaticText1_MouseDown(2);
+  window_->CheckBox1[1]->setChecked(false);
+  const std::string run = StartAndWait();
+  EXPECT_FALSE(FolderItem(run + "/twitter").Exists());
+  EXPECT_EQ(Lines(run + "/Log.txt").size(), 6u);
+}
+
+// Stop, then Start again before the stopped run has finished: the new run waits for the old one,
+// the old one keeps its footer, and the new one is not stopped by the old one's ending.
+TEST_F(Window1Test, StartWhileAStoppedRunFinishesWaitsForIt) {
+  const std::string source = MakeSource(40);
+  desktop_.answers.push_back(source);
+  window_->StaticText1_MouseDown(2);
+  QSignalSpy ended(window_.get(), &Window1::runEnded);
+  desktop_.answers.push_back(dest_ / "dest");
+  window_->pbut_Action();  // Start
+  const std::string first = window_->outputfolder->AbsolutePath();
+  window_->pbut_Action();  // Stop
+  EXPECT_EQ(Caption(), "Start");
+  desktop_.answers.push_back(dest_ / "dest");
+  window_->pbut_Action();  // Start again at once
+  const std::string second = window_->outputfolder->AbsolutePath();
+  ASSERT_NE(first, second);
+  EXPECT_EQ(Caption(), "Stop");
+  ASSERT_TRUE(ended.wait(60000));
+  EXPECT_EQ(ended.count(), 1) << "only the newer run puts the window back to idle";
+  const std::vector<std::string> old_log = Lines(first + "/Log.txt");
+  ASSERT_GE(old_log.size(), 6u);
+  EXPECT_THAT(old_log.back(), StartsWith("Completed - "));
+  const std::vector<std::string> new_log = Lines(second + "/Log.txt");
+  EXPECT_EQ(new_log.size(), 4u + 8u * 40u + 2u);
+  EXPECT_EQ(FolderItem(second + "/twitter").Count(), 40);
+  EXPECT_EQ(Caption(), "Start");
+}
+
+}  // namespace
