@@ -1,6 +1,9 @@
 // The main window's layout, its Start/Stop and source-folder handlers, and the scan's view on it.
 #include "scanner/window1.h"
 
+#include <QAction>
+#include <QCloseEvent>
+#include <QCoreApplication>
 #include <QFont>
 #include <QLayout>
 #include <QFontMetricsF>
@@ -8,9 +11,11 @@
 #include <QPointer>
 
 #include "common/file_helpers.h"
+#include "common/g_dialog_functions.h"
 #include "common/language_strings.h"
 #include "common/menu_bar.h"
 #include "common/picture_resources.h"
+#include "common/preferences_module.h"
 #include "common/str_helpers.h"
 #include "common/thread_run.h"
 #include "platform/date.h"
@@ -109,6 +114,7 @@ Window1::Window1(QWidget* parent) : QMainWindow(parent) {
   setWindowTitle(Q(Globals::kApplication_Name()));
   setMenuBar(new MenuBar1(this));
   CreateControls();
+  AddMenuHandlers();
   Thread1.SetRunBody([this] { RunQueued(); });
 }
 
@@ -272,6 +278,47 @@ void Window1::Canvas1_Paint(QPainter& g) {
   const std::int32_t w = platform::DoubleToInt32(QFontMetricsF(g.font()).horizontalAdvance(notice));
   const std::int32_t x = platform::DoubleToInt32(static_cast<double>(Canvas1->width()) / 2.0 - w / 2.0);
   g.drawText(x, 18, notice);
+}
+
+void Window1::AddMenuHandlers() {
+  if (QAction* close = FileClose()) connect(close, &QAction::triggered, this, [this] { FileClose_Action(); });
+}
+
+bool Window1::FileClose_Action() {
+  close();
+  return false;
+}
+
+// Only a real close request asks: destroying the window asks nothing (and still stops and waits).
+// Qt itself drops a second close request that comes while this one is still asking.
+void Window1::closeEvent(QCloseEvent* event) {
+  if (Event_CancelClose(false)) {
+    event->ignore();
+    return;
+  }
+  event->accept();
+  Event_Close();
+}
+
+bool Window1::Event_CancelClose(bool) {
+  const bool quit = gDialogFunctions::Global_Dialog(ls::kCaption_Areyousureyouwishtoquit(), ls::kCaption_OK(),
+                                                    ls::kCaption_Cancel());
+  if (!quit) return true;  // a running scan goes on
+  pbut->setText(Q(ls::kCaption_Start()));
+  current_stop_->store(true);
+  return false;
+}
+
+// A failed write is not a reason to keep the program open: the full disk has been reported by the
+// writer, and other failures stay silent.
+void Window1::Event_Close() {
+  PreferencesModule1::Global_WritePrefs();
+  Quit(0);
+}
+
+// exit, not quit: Qt's quit would first send every window a close request of its own.
+void Window1::Quit(int code) {
+  QCoreApplication::exit(code);
 }
 
 Window1* Window1Instance() {

@@ -50,12 +50,26 @@ class Window1 : public QMainWindow, public MenuItemAccessors {
   void StaticText1_MouseDown(int index);
   void Canvas1_Paint(QPainter& g);
 
+  // Closing the window (its close box or File > Close) asks whether to quit; OK stops a running
+  // scan, writes the preferences and quits, Cancel changes nothing.
+  void AddMenuHandlers();
+  bool FileClose_Action();
+  // Asks the quit question; true keeps the window open. The argument is not consulted.
+  bool Event_CancelClose(bool app_quitting);
+  void Event_Close();
+
   // True while no run is under way or finishing.
   bool ThreadIdle() const { return Thread1.State() == 4; }
 
  signals:
   // The run's end phase has put the window back to idle.
   void runEnded();
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  // Ends the application's event loop with the code, without a further round of close requests.
+  // Whoever owns the window then destroys it, which waits for a stopped scan to write its footer.
+  virtual void Quit(int code);
 
  private:
   friend class WindowScanView;
