@@ -1,16 +1,19 @@
-// The executable's entry point: the application object and the main window.
-#include <QApplication>
+// The process entry: the application object, its Open event once the event loop runs, and the loop.
+#include <QTimer>
 
-#include "common/language_strings.h"
+#include "app/my_app.h"
 #include "scanner/window1.h"
 
 int main(int argc, char** argv) {
-  QApplication application(argc, argv);
-  QApplication::setApplicationName(QString::fromStdString(Globals::kApplication_Name()));
-  scanner::Window1* window = scanner::Window1Instance();
-  window->show();
-  window->Event_Open();
-  const int code = QApplication::exec();
-  delete window;  // stops a running scan and waits for its end phase before the process ends
+  MyApp application(argc, argv);
+  int code = 0;
+  try {
+    QTimer::singleShot(0, &application, [&application] { application.Event_Open(); });
+    code = MyApp::exec();
+  } catch (...) {
+    application.Event_UnhandledException();
+  }
+  // The main window stops a running scan and waits for its end phase before the process ends.
+  delete scanner::Window1Instance();
   return code;
 }

@@ -1,6 +1,7 @@
 // The menu table and the building of MenuBar1 from it.
 #include "common/menu_bar.h"
 
+#include <map>
 #include <string>
 
 #include <QAction>
@@ -66,6 +67,22 @@ QAction::MenuRole Role(const ItemDefinition& item) {
   return QAction::NoRole;
 }
 
+// What the application has asked of every bar, by item name.
+struct ApplicationSettings {
+  std::map<std::string, std::function<bool()>, std::less<>> handlers;
+  std::map<std::string, QString, std::less<>> texts;
+};
+
+ApplicationSettings& Settings() {
+  static ApplicationSettings settings;
+  return settings;
+}
+
+QList<MenuBar1*>& LiveBars() {
+  static QList<MenuBar1*> bars;
+  return bars;
+}
+
 }  // namespace
 
 QList<QKeySequence> MenuShortcut(std::string_view text) {
@@ -81,6 +98,34 @@ MenuBar1::MenuBar1(QWidget* parent) : QMenuBar(parent) {
   Untitled0();
   Untitled1();
   Untitled3();
+  LiveBars().append(this);
+  connect(this, &QObject::destroyed, [this] { LiveBars().removeAll(this); });
+  ApplyApplicationSettings();
+}
+
+void MenuBar1::RegisterApplicationHandler(std::string_view name, std::function<bool()> handler) {
+  Settings().handlers[std::string(name)] = std::move(handler);
+  for (MenuBar1* bar : LiveBars()) bar->ApplyApplicationSettings();
+}
+
+void MenuBar1::SetApplicationItemText(std::string_view name, const QString& text) {
+  Settings().texts[std::string(name)] = text;
+  for (MenuBar1* bar : LiveBars()) bar->ApplyApplicationSettings();
+}
+
+void MenuBar1::ApplyApplicationSettings() {
+  for (const auto& [name, text] : Settings().texts)
+    if (QAction* item = FindItem(name)) item->setText(text);
+  for (const auto& [name, handler] : Settings().handlers) {
+    QAction* item = FindItem(name);
+    if (item == nullptr || item->property("ApplicationHandler").toBool()) continue;
+    item->setProperty("ApplicationHandler", true);
+    // Looked up at the moment of choosing, so a handler registered again replaces the old one.
+    connect(item, &QAction::triggered, item, [key = name] {
+      const auto found = Settings().handlers.find(key);
+      if (found != Settings().handlers.end() && found->second) found->second();
+    });
+  }
 }
 
 QAction* MenuBar1::FindItem(std::string_view name) const {

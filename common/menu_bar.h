@@ -1,6 +1,7 @@
 // MenuBar1: the File, Edit and Help menus that the application's windows show, items found by name.
 #pragma once
 
+#include <functional>
 #include <string_view>
 
 #include <QKeySequence>
@@ -26,9 +27,16 @@ class MenuBar1 : public QMenuBar {
   // The item of that name anywhere in the bar (a menu's title item included), or nullptr.
   QAction* FindItem(std::string_view name) const;
 
+  // Application-wide handling, for every bar made before or after the call: choosing the item of
+  // that name runs the handler (About, Show Help), and SetApplicationItemText gives the item its
+  // caption (the About item's text, set during start-up). Main thread only.
+  static void RegisterApplicationHandler(std::string_view name, std::function<bool()> handler);
+  static void SetApplicationItemText(std::string_view name, const QString& text);
+
  private:
   void Untitled0();  // the File menu
   void Untitled1();  // the Edit menu
   void Untitled3();  // the Help menu
   void BuildMenu(std::string_view title_name);
+  void ApplyApplicationSettings();
 };
