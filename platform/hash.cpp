@@ -1,5 +1,6 @@
 // Digests over OpenSSL's EVP interface.
 #include "platform/hash.h"
+#include "platform/openssl_error.h"
 
 #include <openssl/err.h>
 #include <openssl/evp.h>
@@ -17,16 +18,6 @@ const EVP_MD* Method(Digest::Algorithm algorithm) {
       return EVP_sha256();
   }
   return nullptr;
-}
-
-// OpenSSL keeps its reasons on a per-thread queue; take the oldest and clear the rest.
-Status LibraryFailure(const std::string& what) {
-  const unsigned long code = ERR_get_error();
-  ERR_clear_error();
-  if (code == 0) return Status::Fail(what);
-  char reason[256];
-  ERR_error_string_n(code, reason, sizeof reason);
-  return Status::Fail(what + ": " + reason);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The preferences encoding over OpenSSL's EVP interface.
 #include "platform/kestrane_codec.h"
+#include "platform/openssl_error.h"
 
 #include <openssl/crypto.h>
 #include <openssl/err.h>
@@ -13,15 +14,6 @@
 
 namespace platform {
 namespace {
-
-Status LibraryFailure(const std::string& what) {
-  const unsigned long code = ERR_get_error();
-  ERR_clear_error();
-  if (code == 0) return Status::Fail(what);
-  char reason[256];
-  ERR_error_string_n(code, reason, sizeof reason);
-  return Status::Fail(what + ": " + reason);
-}
 
 struct CipherContextFree {
   void operator()(EVP_CIPHER_CTX* ctx) const { EVP_CIPHER_CTX_free(ctx); }

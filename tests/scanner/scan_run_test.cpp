@@ -48,13 +48,6 @@ class RecordingView : public scanner::ScanView {
   std::function<void(const std::string&)> on_status;
 };
 
-std::vector<std::string> Lines(const std::string& path) {
-  std::vector<std::string> lines;
-  std::istringstream in(tmtest::ReadFile(path));
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
-
 // The entries of a folder in the order the run meets them.
 std::vector<std::string> FolderOrder(const std::string& path) { return FolderItem(path).EntryNames(); }
 
@@ -148,7 +141,7 @@ TEST_F(ScanRunTest, CopiesEveryMatchIntoItsLabelFolderAndLogsIt) {
     EXPECT_EQ(st.st_mtim.tv_nsec, 123456789);
   }
 
-  const std::vector<std::string> log = Lines(run_ + "/Log.txt");
+  const std::vector<std::string> log = tmtest::ReadLines(run_ + "/Log.txt");
   ASSERT_EQ(log.size(), 4u + 8u * 4u + 2u);
   EXPECT_EQ(log[2], FolderItem::UserHome().Name());
   EXPECT_EQ(log[3], "Preparing to process 9 items.");
@@ -186,7 +179,7 @@ TEST_F(ScanRunTest, CopiesEveryMatchIntoItsLabelFolderAndLogsIt) {
 TEST_F(ScanRunTest, EmptyFolderGivesHeaderAndFooterOnly) {
   RecordingView view;
   Run(view);
-  const std::vector<std::string> log = Lines(run_ + "/Log.txt");
+  const std::vector<std::string> log = tmtest::ReadLines(run_ + "/Log.txt");
   ASSERT_EQ(log.size(), 6u);
   EXPECT_EQ(log[3], "Preparing to process 0 items.");
   EXPECT_THAT(log[4], StartsWith("Start - "));
@@ -203,7 +196,7 @@ TEST_F(ScanRunTest, UntickedSitesAreNotMatched) {
   std::vector<std::string> top = FolderOrder(run_);
   std::sort(top.begin(), top.end());
   EXPECT_THAT(top, ElementsAre("Log.txt", "google", "twitter"));
-  EXPECT_EQ(Lines(run_ + "/Log.txt").size(), 4u + 8u * 2u + 2u);
+  EXPECT_EQ(tmtest::ReadLines(run_ + "/Log.txt").size(), 4u + 8u * 2u + 2u);
 }
 
 TEST_F(ScanRunTest, StopEndsTheRunAtTheNextPassWithItsFooter) {
@@ -216,7 +209,7 @@ TEST_F(ScanRunTest, StopEndsTheRunAtTheNextPassWithItsFooter) {
   // Pass 3 finishes (its copy and record included); pass 4 sets its progress and stops.
   EXPECT_EQ(view.status.back(), "Processing 3 of 6");
   EXPECT_EQ(view.progress.size(), 4u);
-  const std::vector<std::string> log = Lines(run_ + "/Log.txt");
+  const std::vector<std::string> log = tmtest::ReadLines(run_ + "/Log.txt");
   ASSERT_EQ(log.size(), 4u + 8u * 3u + 2u);
   EXPECT_THAT(log[log.size() - 2], StartsWith("Start - "));
   EXPECT_THAT(log.back(), StartsWith("Completed - "));
@@ -230,7 +223,7 @@ TEST_F(ScanRunTest, StopBeforeTheFirstPassStillWritesHeaderAndFooter) {
   Run(view);
   EXPECT_TRUE(view.status.empty());
   EXPECT_EQ(view.progress, std::vector<int>{0});
-  EXPECT_EQ(Lines(run_ + "/Log.txt").size(), 6u);
+  EXPECT_EQ(tmtest::ReadLines(run_ + "/Log.txt").size(), 6u);
   EXPECT_EQ(view.idle, 1);
 }
 
@@ -250,7 +243,7 @@ TEST_F(ScanRunTest, MissingOrUnreadableSourceEndsEarlyWithAReasonAndFooter) {
     RecordingView view;
     scanner::Thread1_Run(ScanRequest{FolderItem(run), FolderItem(c.source), QSize(535, 515)}, controls_, view,
                          [] { return false; });
-    const std::vector<std::string> log = Lines(run + "/Log.txt");
+    const std::vector<std::string> log = tmtest::ReadLines(run + "/Log.txt");
     ASSERT_EQ(log.size(), 7u);
     EXPECT_EQ(log[3], "Preparing to process 0 items.");
     EXPECT_THAT(log[4], StartsWith("Ended early - "));
@@ -289,7 +282,7 @@ TEST_F(ScanRunTest, ReadOnlyDestinationEndsTheRunWithAReasonAndFooter) {
   RecordingView view;
   Run(view);
   if (mounted) ::umount(label.c_str());
-  const std::vector<std::string> log = Lines(run_ + "/Log.txt");
+  const std::vector<std::string> log = tmtest::ReadLines(run_ + "/Log.txt");
   ASSERT_EQ(log.size(), 4u + 8u + 1u + 2u);
   EXPECT_THAT(log[4 + 4], HasSubstr("Copy failed"));
   EXPECT_THAT(log[12], StartsWith("Ended early - the destination can no longer be written"));
@@ -309,7 +302,7 @@ TEST_F(ScanRunTest, HostileEntriesArePassedOverOrLoggedSafely) {
   RecordingView view;
   Run(view);
   const int copies = ::geteuid() == 0 ? 3 : 2;  // root reads the locked file as well
-  const std::vector<std::string> log = Lines(run_ + "/Log.txt");
+  const std::vector<std::string> log = tmtest::ReadLines(run_ + "/Log.txt");
   ASSERT_EQ(log.size(), 4u + 8u * static_cast<std::size_t>(copies) + 2u);
   const std::string all = tmtest::ReadFile(run_ + "/Log.txt");
   EXPECT_NE(all.find("new\\nline.png"), std::string::npos) << "a newline in a name is written escaped";

@@ -57,13 +57,6 @@ class QuitRecordingWindow : public scanner::Window1 {
   std::string prefs_path_;
 };
 
-std::vector<std::string> Lines(const std::string& path) {
-  std::vector<std::string> lines;
-  std::istringstream in(tmtest::ReadFile(path));
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
-
 class Window1Close : public testing::Test {
  protected:
   void SetUp() override {
@@ -144,7 +137,7 @@ TEST_F(Window1Close, CancelDuringAScanLetsItRunToTheEnd) {
   EXPECT_FALSE(window_->close());
   EXPECT_EQ(Caption(), "Stop");
   ASSERT_TRUE(ended.wait(60000));
-  EXPECT_EQ(Lines(run + "/Log.txt").size(), 4u + 8u * kPictures + 2u) << "every picture was copied";
+  EXPECT_EQ(tmtest::ReadLines(run + "/Log.txt").size(), 4u + 8u * kPictures + 2u) << "every picture was copied";
   EXPECT_EQ(FolderItem(run + "/twitter").Count(), kPictures);
 }
 
@@ -156,7 +149,7 @@ TEST_F(Window1Close, OkDuringAScanStopsItAndTheRunLogStillEndsWithItsFooter) {
   EXPECT_EQ(Caption(), "Start");
   EXPECT_EQ(window_->quits, std::vector<int>{0});
   window_.reset();
-  const std::vector<std::string> log = Lines(run + "/Log.txt");
+  const std::vector<std::string> log = tmtest::ReadLines(run + "/Log.txt");
   ASSERT_GE(log.size(), 6u);
   EXPECT_THAT(log.back(), StartsWith("Completed - "));
   EXPECT_EQ((log.size() - 6u) % 8u, 0u) << "no copy record is cut short";

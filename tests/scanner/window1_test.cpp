@@ -48,13 +48,6 @@ class ScriptedDesktop : public platform::Desktop {
   std::string user = "examiner";
 };
 
-std::vector<std::string> Lines(const std::string& path) {
-  std::vector<std::string> lines;
-  std::istringstream in(tmtest::ReadFile(path));
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
-
 class Window1Test : public testing::Test {
  protected:
   void SetUp() override {
@@ -167,7 +160,7 @@ TEST_F(Window1Test, StartRunsAScanIntoANewRunFolderAndReturnsToIdle) {
     SCOPED_TRACE(run);
     EXPECT_THAT(FolderItem(run).Name(), StartsWith("examiner - "));
     EXPECT_EQ(FolderItem(run).Name().find('/'), std::string::npos);
-    EXPECT_EQ(Lines(run + "/Log.txt").size(), 4u + 8u * 2u + 2u);
+    EXPECT_EQ(tmtest::ReadLines(run + "/Log.txt").size(), 4u + 8u * 2u + 2u);
     EXPECT_EQ(FolderItem(run + "/twitter").Count(), 2);
   }
   EXPECT_EQ(Caption(), "Start");
@@ -186,7 +179,7 @@ TEST_F(Window1Test, UntickedBoxIsNotMatched) {
   window_->CheckBox1[1]->setChecked(false);
   const std::string run = StartAndWait();
   EXPECT_FALSE(FolderItem(run + "/twitter").Exists());
-  EXPECT_EQ(Lines(run + "/Log.txt").size(), 6u);
+  EXPECT_EQ(tmtest::ReadLines(run + "/Log.txt").size(), 6u);
 }
 
 // Stop, then Start again before the stopped run has finished: the new run waits for the old one,
@@ -208,10 +201,10 @@ TEST_F(Window1Test, StartWhileAStoppedRunFinishesWaitsForIt) {
   EXPECT_EQ(Caption(), "Stop");
   ASSERT_TRUE(ended.wait(60000));
   EXPECT_EQ(ended.count(), 1) << "only the newer run puts the window back to idle";
-  const std::vector<std::string> old_log = Lines(first + "/Log.txt");
+  const std::vector<std::string> old_log = tmtest::ReadLines(first + "/Log.txt");
   ASSERT_GE(old_log.size(), 6u);
   EXPECT_THAT(old_log.back(), StartsWith("Completed - "));
-  const std::vector<std::string> new_log = Lines(second + "/Log.txt");
+  const std::vector<std::string> new_log = tmtest::ReadLines(second + "/Log.txt");
   EXPECT_EQ(new_log.size(), 4u + 8u * 40u + 2u);
   EXPECT_EQ(FolderItem(second + "/twitter").Count(), 40);
   EXPECT_EQ(Caption(), "Start");

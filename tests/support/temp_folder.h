@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace tmtest {
 
@@ -25,5 +26,7 @@ class TempFolder {
 
 // Reads a whole file; empty when it cannot be read.
 std::string ReadFile(const std::string& path);
+// The lines of a text file, without their "\n".
+std::vector<std::string> ReadLines(const std::string& path);
 
 }  // namespace tmtest
