@@ -9,7 +9,6 @@
 #include <deque>
 #include <filesystem>
 #include <mutex>
-#include <sstream>
 
 #include <QSignalSpy>
 #include <QTest>
