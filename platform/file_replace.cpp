@@ -1,6 +1,8 @@
 // ReplaceFileContents over POSIX: mkstemp, write, fsync, rename.
 #include "platform/file_replace.h"
 
+#include "platform/write_all.h"
+
 #include <fcntl.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -11,22 +13,6 @@
 
 namespace platform {
 namespace {
-
-Status WriteAll(int fd, std::string_view bytes, const std::string& path) {
-  const char* p = bytes.data();
-  std::size_t left = bytes.size();
-  while (left > 0) {
-    const ssize_t n = ::write(fd, p, left);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return Status::FromErrno("cannot write " + path, errno);
-    }
-    if (n == 0) return Status::Fail("cannot write " + path + ": nothing was written");
-    p += n;
-    left -= static_cast<std::size_t>(n);
-  }
-  return Status::Ok();
-}
 
 // The rename is only durable once the folder's own entry list reaches the disk. The new file is
 // complete and in place by then, so a failure here is not worth failing the whole write for.

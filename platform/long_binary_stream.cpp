@@ -1,6 +1,8 @@
 // LongBinaryStream over POSIX file descriptors.
 #include "platform/long_binary_stream.h"
 
+#include "platform/write_all.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -89,17 +91,7 @@ Status LongBinaryStream::Read(std::span<char> buffer, std::size_t& got) {
 
 Status LongBinaryStream::Write(std::span<const char> data) {
   if (fd_ < 0) return Status::Fail("cannot write " + path_ + ": the file is not open");
-  std::size_t done = 0;
-  while (done < data.size()) {
-    const ssize_t n = ::write(fd_, data.data() + done, data.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return Status::FromErrno("cannot write " + path_, errno);
-    }
-    if (n == 0) return Status::Fail("cannot write " + path_ + ": the system accepted no bytes");
-    done += static_cast<std::size_t>(n);
-  }
-  return Status::Ok();
+  return WriteAll(fd_, std::string_view(data.data(), data.size()), path_);
 }
 
 Status LongBinaryStream::Dates(FileDates& dates) const {

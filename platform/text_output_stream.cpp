@@ -1,6 +1,8 @@
 // TextOutputStream over POSIX file descriptors.
 #include "platform/text_output_stream.h"
 
+#include "platform/write_all.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -48,19 +50,9 @@ TextOutputStream TextOutputStream::Open(const std::string& path, Mode mode) {
 
 Status TextOutputStream::Write(std::string_view text) {
   if (fd_ < 0) return Status::Fail("cannot write " + path_ + ": the file is not open");
-  const char* p = text.data();
-  std::size_t left = text.size();
-  while (left > 0) {
-    const ssize_t n = ::write(fd_, p, left);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return status_ = Status::FromErrno("cannot write " + path_, errno);
-    }
-    if (n == 0) return status_ = Status::Fail("cannot write " + path_ + ": nothing was written");
-    p += n;
-    left -= static_cast<std::size_t>(n);
-  }
-  return Status::Ok();
+  Status written = WriteAll(fd_, text, path_);
+  if (!written.ok()) status_ = written;
+  return written;
 }
 
 Status TextOutputStream::WriteLine(std::string_view line) {
