@@ -1,0 +1,18 @@
+// The process-wide fault hook; without one every call goes ahead untouched.
+#include "platform/io_faults.h"
+
+#include <atomic>
+
+namespace platform::io_faults {
+namespace {
+std::atomic<Hook*> g_hook{nullptr};
+}  // namespace
+
+void Install(Hook* hook) { g_hook.store(hook); }
+
+int Before(Call call, const std::string& path, std::size_t& length) {
+  Hook* hook = g_hook.load(std::memory_order_acquire);
+  return hook != nullptr ? hook->Before(call, path, length) : 0;
+}
+
+}  // namespace platform::io_faults

@@ -1,0 +1,39 @@
+// A seam over the calls that put bytes on a disk, so tests can make a disk fill, fail or refuse at
+// any point without a special file system.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+namespace platform::io_faults {
+
+enum class Call {
+  kWrite,     // write(): length is the number of bytes about to be written
+  kSync,      // fsync() or fdatasync() of a file or folder
+  kAllocate,  // reserving room for a file (fallocate): length is the bytes reserved
+  kTruncate,  // cutting a file to its length (ftruncate)
+  kSetDates,  // setting a file's dates
+};
+
+// Consulted before every such call. Called from any thread; an implementation must be thread-safe.
+class Hook {
+ public:
+  virtual ~Hook() = default;
+  // 0 lets the call go ahead; for kWrite the hook may lower length, and only that many bytes are
+  // then written, as a disk that fills in the middle of a write does. Anything else is the errno
+  // the call fails with, as if the OS had reported it.
+  virtual int Before(Call call, const std::string& path, std::size_t& length) = 0;
+};
+
+// Installs hook for the whole process, or removes it with nullptr. Tests only.
+void Install(Hook* hook);
+
+// What the installed hook says of a call: 0 (go ahead, length possibly lowered) or an errno.
+// Without a hook: always 0.
+int Before(Call call, const std::string& path, std::size_t& length);
+inline int Before(Call call, const std::string& path) {
+  std::size_t length = 0;
+  return Before(call, path, length);
+}
+
+}  // namespace platform::io_faults

@@ -1,0 +1,47 @@
+// A disk that fills, fails or refuses for the files under one folder, through the platform's fault seam.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "platform/io_faults.h"
+
+namespace tmtest {
+
+// Installs itself for its lifetime. Only paths under its folder are touched; everything else goes
+// to the real disk as usual, so a source folder elsewhere stays healthy.
+class FaultyDisk : public platform::io_faults::Hook {
+ public:
+  using Call = platform::io_faults::Call;
+
+  explicit FaultyDisk(std::string folder);
+  ~FaultyDisk() override;
+  FaultyDisk(const FaultyDisk&) = delete;
+  FaultyDisk& operator=(const FaultyDisk&) = delete;
+
+  // Room left on the disk: writes and reservations take from it. A write that crosses it is cut
+  // short to what fits, and every call after that fails with ENOSPC, as a real full disk does.
+  void SetBytesLeft(std::uint64_t bytes);
+  // Calls of this kind succeed `after` times, then each one fails with err (EIO, EROFS, ...).
+  void FailCall(Call call, int err, int after = 0);
+  // How many calls of this kind have been asked about under the folder.
+  int Calls(Call call) const;
+
+  int Before(Call call, const std::string& path, std::size_t& length) override;
+
+ private:
+  struct Failure {
+    int err = 0;
+    int after = 0;
+  };
+  std::string folder_;
+  mutable std::mutex mutex_;
+  std::optional<std::uint64_t> bytes_left_;
+  std::map<Call, Failure> failures_;
+  std::map<Call, int> calls_;
+};
+
+}  // namespace tmtest
