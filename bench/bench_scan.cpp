@@ -72,6 +72,8 @@ class SegmentView : public scanner::ScanView {
   void SetPreview(const QImage&) override {}
   void ShowIdle() override {}
   void OpenRunFolder(const platform::FolderItem&) override {}
+  void LogDiagnostic(const std::string&) override {}
+  void ReportEndedEarly(const std::string& message) override { std::fprintf(stderr, "run ended early: %s\n", message.c_str()); }
 
   std::vector<double> segments;  // seconds per kSegment passes, in order
 

@@ -39,9 +39,11 @@ class RecordingView : public scanner::ScanView {
   void SetPreview(const QImage& preview) override { previews.push_back(preview); }
   void ShowIdle() override { ++idle; }
   void OpenRunFolder(const FolderItem& folder) override { opened.push_back(folder.AbsolutePath()); }
+  void LogDiagnostic(const std::string& message) override { diagnostics.push_back(message); }
+  void ReportEndedEarly(const std::string& message) override { told.push_back(message); }
 
   std::vector<int> progress;
-  std::vector<std::string> status, count, opened;
+  std::vector<std::string> status, count, opened, diagnostics, told;
   std::vector<QImage> previews;
   int idle = 0;
   std::function<void(const std::string&)> on_status;
