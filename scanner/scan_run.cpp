@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <exception>
 #include <memory>
@@ -129,23 +130,22 @@ class Run {
       EndEarly(listing.status().message());
       return;
     }
-    std::int32_t index = 0;
     for (;;) {
-      count = listing.Count();
+      listing.Count();
+      const std::optional<FolderItem> entry = listing.Next();
       if (!listing.status().ok()) {
         EndEarly(listing.status().message());
         return;
       }
-      if (index > count - 1) return;
-      view_.SetProgress(
-          DoubleToInt32(static_cast<double>(std::int64_t{index} * 100) / static_cast<double>(count)));
+      if (!entry) return;
+      const std::int32_t count = listing.Size();
+      const std::int64_t before = listing.HandedOut() - 1;  // entries examined before this one
+      // Entries examined and then removed can leave the count below what was examined.
+      view_.SetProgress(std::min(100, DoubleToInt32(static_cast<double>(before * 100) / static_cast<double>(count))));
       if (StopRequested()) return;
-      view_.SetStatus(ls::FillPlaceholders(
-          ls::kText_Processing88of99(), {{"88", std::to_string(index + 1)}, {"99", std::to_string(count)}}));
-      if (const std::optional<FolderItem> entry = listing.Item(index + 1)) {
-        if (!Visit(*entry, listing)) return;
-      }
-      ++index;
+      view_.SetStatus(ls::FillPlaceholders(ls::kText_Processing88of99(),
+                                           {{"88", std::to_string(before + 1)}, {"99", std::to_string(count)}}));
+      if (!Visit(*entry, listing)) return;
     }
   }
 
@@ -193,7 +193,7 @@ class Run {
     }
     view_.SetCount(ls::FillPlaceholders(ls::kCaption_XXofYYItemsSelected(),
                                         {{"XX", Str_Format(static_cast<double>(foundcount_))},
-                                         {"YY", Str_Format(static_cast<double>(listing.Count()))}}));
+                                         {"YY", Str_Format(static_cast<double>(listing.Size()))}}));
     if (!result.ok() && DestinationUnusable(result, run_folder)) {
       EndEarly("the destination can no longer be written: " + result.status.message());
       return false;

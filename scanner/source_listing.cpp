@@ -14,12 +14,30 @@ namespace scanner {
 SourceListing::SourceListing(platform::FolderItem folder) : folder_(std::move(folder)) {}
 
 std::int32_t SourceListing::Count() {
+  List(false);
+  return Size();
+}
+
+std::optional<platform::FolderItem> SourceListing::Next() {
+  for (bool listed_again = false;; listed_again = true) {
+    while (cursor_ < names_.size()) {
+      const std::string& name = names_[cursor_++];
+      if (!handed_out_.insert(name).second) continue;
+      if (std::optional<platform::FolderItem> entry = folder_.Child(name)) return entry;
+    }
+    if (listed_again || !status_.ok()) return std::nullopt;
+    List(true);
+  }
+}
+
+void SourceListing::List(bool even_if_unchanged) {
   const int fd = ::open(folder_.AbsolutePath().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) {
     status_ = platform::Status::FromErrno("cannot read the source folder " + folder_.AbsolutePath(), errno);
     names_.clear();
+    cursor_ = 0;
     stamp_.reset();
-    return 0;
+    return;
   }
   struct stat st {};
   Stamp stamp;
@@ -27,17 +45,18 @@ std::int32_t SourceListing::Count() {
     stamp = Stamp{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
                   st.st_mtim.tv_sec, st.st_mtim.tv_nsec, st.st_ctim.tv_sec, st.st_ctim.tv_nsec};
   }
-  if (stamp_ && *stamp_ == stamp) {
+  if (!even_if_unchanged && stamp_ && *stamp_ == stamp) {
     ::close(fd);
-    return static_cast<std::int32_t>(names_.size());
+    return;
   }
   DIR* dir = ::fdopendir(fd);  // takes the descriptor over
   if (dir == nullptr) {
     status_ = platform::Status::FromErrno("cannot read the source folder " + folder_.AbsolutePath(), errno);
     ::close(fd);
     names_.clear();
+    cursor_ = 0;
     stamp_.reset();
-    return 0;
+    return;
   }
   std::vector<std::string> names;
   errno = 0;
@@ -57,12 +76,7 @@ std::int32_t SourceListing::Count() {
   }
   names_ = std::move(names);
   if (names_.size() > 0x7fffffff) names_.resize(0x7fffffff);
-  return static_cast<std::int32_t>(names_.size());
-}
-
-std::optional<platform::FolderItem> SourceListing::Item(std::int32_t position) const {
-  if (position < 1 || static_cast<std::size_t>(position) > names_.size()) return std::nullopt;
-  return folder_.Child(names_[static_cast<std::size_t>(position) - 1]);
+  cursor_ = 0;  // the order may have changed: look through it again for names not yet handed out
 }
 
 }  // namespace scanner

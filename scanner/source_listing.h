@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/folder_item.h"
@@ -11,18 +12,28 @@
 
 namespace scanner {
 
-// The scan asks for the count and for one entry by position at every pass. Listing the folder each
-// time would make a scan quadratic in the folder's size, so the names are kept and listed again only
-// when the folder's identity or change times differ from those seen at the last listing.
+// The scan reads the folder's count at every pass and takes its entries in the folder's own order.
+// The folder is a live cache that changes while it is scanned, so entries are handed out by name,
+// each at most once: after a change the scan goes on with the entries it has not had yet, entries
+// added meanwhile included. Listing the folder at every pass would make a scan quadratic in the
+// folder's size, so it is listed again only when its identity or change times differ from those
+// seen at the last listing.
 class SourceListing {
  public:
   explicit SourceListing(platform::FolderItem folder);
 
   // The number of entries, refreshed when the folder changed. 0 when the folder cannot be read.
   std::int32_t Count();
-  // The entry at position 1..Count() in the folder's own order, as of the last Count().
-  std::optional<platform::FolderItem> Item(std::int32_t position) const;
-  // Why the folder could not be listed at the last Count(); ok when it could.
+  // The number of entries as of the last listing, without looking at the folder again.
+  std::int32_t Size() const { return static_cast<std::int32_t>(names_.size()); }
+  // The first entry of the last listing, in the folder's order, that was not handed out before;
+  // from now on it counts as handed out. When none is left, the folder is listed once more
+  // whatever its change times say, since an entry added within the same tick of the clock as the
+  // last listing leaves them unchanged; none when that finds nothing new either.
+  std::optional<platform::FolderItem> Next();
+  // Entries handed out so far.
+  std::int32_t HandedOut() const { return static_cast<std::int32_t>(handed_out_.size()); }
+  // Why the folder could not be listed at the last listing; ok when it could.
   const platform::Status& status() const { return status_; }
 
  private:
@@ -32,10 +43,14 @@ class SourceListing {
     bool operator==(const Stamp&) const = default;
   };
 
+  void List(bool even_if_unchanged);
+
   platform::FolderItem folder_;
   std::vector<std::string> names_;
   std::optional<Stamp> stamp_;
   platform::Status status_;
+  std::unordered_set<std::string> handed_out_;
+  std::size_t cursor_ = 0;  // every name before it in names_ has been handed out
 };
 
 }  // namespace scanner

@@ -9,8 +9,10 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -466,6 +468,91 @@ TEST_F(ScanRunTest, WritesOrFlushesThatFailLeaveATrueRunFolderAndTellTheUser) {
     ASSERT_EQ(view.told.size(), 1u);
     EXPECT_THAT(view.told[0], HasSubstr(c.told));
     EXPECT_EQ(view.idle, 1);
+  }
+}
+
+void WriteFileAt(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// The source names of the records in a run log, in the order they were written.
+std::vector<std::string> RecordedNames(const std::string& run) {
+  const std::vector<std::string> log = tmtest::ReadLines(run + "/Log.txt");
+  std::vector<std::string> names;
+  for (std::size_t i = 1; i + 1 < log.size(); ++i)
+    if (log[i].rfind("Source - ", 0) == 0) names.push_back(log[i - 1]);
+  return names;
+}
+
+// A live cache changes while it is scanned: whatever changes between passes, every entry is examined
+// exactly once while it exists, and entries added meanwhile are examined too.
+TEST_F(ScanRunTest, AFolderThatChangesMidRunHasEveryEntryExaminedExactlyOnce) {
+  const std::string png = EncodePng(tmtest::PictureForRule(0, 1), tmtest::PngForm::kRgb);
+  struct Change {
+    const char* what;
+    // Given the folder's order and the names examined so far (the current one last), changes the
+    // folder and gives the names that must end up examined exactly once.
+    std::function<std::set<std::string>(const std::string& folder, const std::vector<std::string>& order,
+                                        std::size_t current)>
+        apply;
+  };
+  auto all_but = [](const std::vector<std::string>& order, const std::set<std::string>& gone) {
+    std::set<std::string> names(order.begin(), order.end());
+    for (const std::string& g : gone) names.erase(g);
+    return names;
+  };
+  const Change changes[] = {
+      {"entries behind the current one are removed",
+       [&](const std::string& folder, const std::vector<std::string>& order, std::size_t current) {
+         for (std::size_t i = 0; i < current; ++i) std::filesystem::remove(folder + "/" + order[i]);
+         return std::set<std::string>(order.begin(), order.end());  // all were examined before they went
+       }},
+      {"entries ahead of the current one are removed",
+       [&](const std::string& folder, const std::vector<std::string>& order, std::size_t current) {
+         const std::set<std::string> gone = {order[current + 1], order[current + 3]};
+         for (const std::string& g : gone) std::filesystem::remove(folder + "/" + g);
+         return all_but(order, gone);
+       }},
+      {"entries are added",
+       [&](const std::string& folder, const std::vector<std::string>& order, std::size_t) {
+         std::set<std::string> names(order.begin(), order.end());
+         for (int i = 0; i < 5; ++i) {
+           const std::string name = "added" + std::to_string(i) + ".png";
+           WriteFileAt(folder + "/" + name, png);
+           names.insert(name);
+         }
+         return names;
+       }},
+      {"an entry ahead is renamed",
+       [&](const std::string& folder, const std::vector<std::string>& order, std::size_t current) {
+         std::filesystem::rename(folder + "/" + order[current + 2], folder + "/renamed.png");
+         std::set<std::string> names = all_but(order, {order[current + 2]});
+         names.insert("renamed.png");
+         return names;
+       }},
+  };
+  for (const Change& change : changes) {
+    SCOPED_TRACE(change.what);
+    const std::string folder = tmp_ / (std::string("source-") + change.what);
+    const std::string run = tmp_ / (std::string("run-") + change.what);
+    ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+    ASSERT_EQ(::mkdir(run.c_str(), 0755), 0);
+    for (int i = 0; i < 10; ++i) WriteFileAt(folder + "/fb" + std::to_string(i) + ".png", png);
+    const std::vector<std::string> order = FolderOrder(folder);
+    std::set<std::string> expected;
+    RecordingView view;
+    view.on_status = [&](const std::string& text) {
+      if (text == "Processing 4 of 10") expected = change.apply(folder, order, 3);
+    };
+    scanner::Thread1_Run(ScanRequest{FolderItem(run), FolderItem(folder), QSize(535, 515)}, controls_, view,
+                         [] { return false; });
+    ASSERT_FALSE(expected.empty());
+    const std::vector<std::string> recorded = RecordedNames(run);
+    const std::multiset<std::string> examined(recorded.begin(), recorded.end());
+    EXPECT_EQ(examined, std::multiset<std::string>(expected.begin(), expected.end()));
+    EXPECT_EQ(view.status.size(), expected.size()) << "one pass per entry examined";
+    EXPECT_THAT(tmtest::ReadLines(run + "/Log.txt").back(), StartsWith("Completed - "));
+    EXPECT_TRUE(view.told.empty());
   }
 }
 
