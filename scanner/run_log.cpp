@@ -21,6 +21,7 @@ constexpr std::string_view kFailedAtSource = "the source could not be read";
 constexpr std::string_view kFailedAtDestination = "the copy could not be made or completed";
 constexpr std::string_view kNoDigests = "no digests are recorded for this entry";
 constexpr std::string_view kEndedEarly = "Ended early";
+constexpr std::string_view kNotRead = "Not read";
 constexpr std::size_t kEndingRoom = RunLog::kMaxEndedEarlyLine + 2 * RunLog::kMaxFooterLine;
 
 // text, cut on a character boundary so that it and its end of line take at most max_bytes, with
@@ -87,13 +88,16 @@ platform::Status RunLog::WritePreparing(std::int32_t entry_count) {
 platform::Status RunLog::WriteRecord(const platform::FolderItem& source, const platform::FolderItem& copy,
                                      const std::optional<platform::Date>& source_created,
                                      const gKestraneGlobals1::CopyResult& copy_result, std::string_view md5,
-                                     std::string_view sha1, std::string_view sha256) {
+                                     std::string_view sha1, std::string_view sha256,
+                                     const std::optional<std::string>& link_target) {
   std::string created;
   if (source_created) created = Str_Hyphenate(source_created->LongDate(), source_created->LongTime());
 
   std::string piece;
   AddLine(piece, EscapeLogText(source.Name()));
-  AddLine(piece, Str_Hyphenate(ls::kCaption_Source(), EscapeLogText(source.AbsolutePath())));
+  std::string source_path = EscapeLogText(source.AbsolutePath());
+  if (link_target) source_path += " -> " + EscapeLogText(*link_target);
+  AddLine(piece, Str_Hyphenate(ls::kCaption_Source(), source_path));
   AddLine(piece, Str_Hyphenate(ls::kCaption_Destination(), EscapeLogText(copy.AbsolutePath())));
   AddLine(piece, Str_Hyphenate(ls::kCaption_Created(), created));
   if (!copy_result.ok()) {
@@ -107,6 +111,12 @@ platform::Status RunLog::WriteRecord(const platform::FolderItem& source, const p
     AddLine(piece, Str_Hyphenate(ls::kCaption_SHA2(), Str_StringToHex(sha256)));
   }
   AddLine(piece, "");
+  return WritePiece(piece);
+}
+
+platform::Status RunLog::WriteNotRead(const platform::FolderItem& entry, std::string_view reason) {
+  std::string piece;
+  AddLine(piece, Str_Hyphenate(kNotRead, EscapeLogText(entry.AbsolutePath()) + ": " + EscapeLogText(reason)));
   return WritePiece(piece);
 }
 

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "common/copy_file.h"
@@ -42,10 +43,16 @@ class RunLog {
   // ("Created" alone where the file system keeps none), then the three digests in hexadecimal. A
   // copy that failed gets, in place of the digests, three "Copy failed" lines with the reason and
   // the side that failed, so no digest is ever shown for bytes that were not all written.
+  // A source that is a symbolic link has its Source line read "Source - <link> -> <target>", so the
+  // log never claims that a file from elsewhere lay in the source folder.
   platform::Status WriteRecord(const platform::FolderItem& source, const platform::FolderItem& copy,
                                const std::optional<platform::Date>& source_created,
                                const gKestraneGlobals1::CopyResult& copy_result, std::string_view md5,
-                               std::string_view sha1, std::string_view sha256);
+                               std::string_view sha1, std::string_view sha256,
+                               const std::optional<std::string>& link_target = std::nullopt);
+  // One line, between records, for an entry that could not be examined at all:
+  // "Not read - <path>: <reason>".
+  platform::Status WriteNotRead(const platform::FolderItem& entry, std::string_view reason);
   // The ending, written out of the room set aside for it, even after a failed piece.
   // One line, "Ended early - <reason>", for a run that could not go on to its last entry. A reason
   // too long for the room is cut, and says so with a final "...".

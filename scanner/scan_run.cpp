@@ -18,6 +18,7 @@
 #include "platform/file_sync.h"
 #include "platform/int_convert.h"
 #include "platform/picture.h"
+#include "platform/source_entry.h"
 #include "platform/text_compare.h"
 #include "scanner/copy_names.h"
 #include "scanner/run_log.h"
@@ -151,17 +152,29 @@ class Run {
 
   // Opens, classifies and, on a match, copies one entry. False when the run cannot go on.
   bool Visit(const FolderItem& entry, SourceListing& listing) {
+    const platform::EntryCheck check = platform::CheckEntry(entry);
+    switch (check.kind) {
+      case platform::EntryCheck::Kind::kGone:    // removed before its turn
+      case platform::EntryCheck::Kind::kFolder:  // sub-folders are not looked into
+        return true;
+      case platform::EntryCheck::Kind::kUnreadable:
+        // Passing over it silently would let the footer claim that every entry was examined.
+        return Logged(log_->WriteNotRead(entry, check.reason));
+      case platform::EntryCheck::Kind::kFile:
+        break;
+    }
     const bool jpeg = platform::EqualsIgnoreCase(gKestraneGlobals1::FS_GetExtension(entry), "jpeg");
-    const std::shared_ptr<platform::Picture> picture =
-        jpeg ? platform::OpenAsJPEGMBS(entry) : entry.OpenAsPicture();
+    std::shared_ptr<platform::Picture> picture = jpeg ? platform::OpenAsJPEGMBS(entry) : entry.OpenAsPicture();
+    // A name says nothing sure about a file's contents: a PNG named ".jpeg" is still a picture.
+    if (!picture && jpeg) picture = entry.OpenAsPicture();
     if (!picture) return true;
     const std::string label = GraphicsModule::Graphics_ClassifyPicture(controls_, *picture);
     if (label.empty()) return true;
-    return HandleMatch(entry, *picture, label, listing);
+    return HandleMatch(entry, check, *picture, label, listing);
   }
 
-  bool HandleMatch(const FolderItem& entry, platform::Picture& picture, const std::string& label,
-                   SourceListing& listing) {
+  bool HandleMatch(const FolderItem& entry, const platform::EntryCheck& check, platform::Picture& picture,
+                   const std::string& label, SourceListing& listing) {
     ++foundcount_;
     const FolderItem& run_folder = request_.run_folder;
     // A label folder that cannot be made shows in the copy below, which then fails and says why.
@@ -186,7 +199,7 @@ class Run {
       if (const platform::Status synced = platform::SyncFolder(run_folder.AbsolutePath()); !synced)
         result = Discard(*copy, gKestraneGlobals1::CopyResult{synced, true});
     }
-    if (!Logged(log_->WriteRecord(entry, *copy, entry.CreationDate(), result, md5, sha1, sha256))) {
+    if (!Logged(log_->WriteRecord(entry, *copy, entry.CreationDate(), result, md5, sha1, sha256, check.link_target))) {
       // No copy without its record.
       if (result.ok()) Discard(*copy, result);
       return false;

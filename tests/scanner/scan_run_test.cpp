@@ -116,6 +116,19 @@ RunFolderAudit AuditRunFolder(const std::string& run) {
   return audit;
 }
 
+void WriteFileAt(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// The source names of the records in a run log, in the order they were written.
+std::vector<std::string> RecordedNames(const std::string& run) {
+  const std::vector<std::string> log = tmtest::ReadLines(run + "/Log.txt");
+  std::vector<std::string> names;
+  for (std::size_t i = 1; i + 1 < log.size(); ++i)
+    if (log[i].rfind("Source - ", 0) == 0) names.push_back(log[i - 1]);
+  return names;
+}
+
 struct Match {
   std::string name;   // entry name in the source folder
   std::string label;  // expected page label
@@ -356,23 +369,58 @@ TEST_F(ScanRunTest, ReadOnlyDestinationEndsTheRunWithAReasonAndFooter) {
   EXPECT_EQ(view.idle, 1);
 }
 
-TEST_F(ScanRunTest, HostileEntriesArePassedOverOrLoggedSafely) {
+// Every entry the scan could not examine says so in one line; links say where they lead.
+TEST_F(ScanRunTest, HostileEntriesAreLoggedAsNotReadOrCopiedSafely) {
   using namespace tmtest;
+  const std::string png = EncodePng(PictureForRule(0, 1), PngForm::kRgb);
   ASSERT_EQ(::mkfifo((source_ + "/fifo.png").c_str(), 0644), 0);
   ASSERT_EQ(::symlink((source_ + "/loop").c_str(), (source_ + "/loop").c_str()), 0);
-  AddFile("locked.png", EncodePng(PictureForRule(0, 1), PngForm::kRgb));
+  ASSERT_EQ(::symlink((tmp_ / "nowhere.png").c_str(), (source_ + "/dangling.png").c_str()), 0);
+  const std::string elsewhere = tmp_.WriteFile("elsewhere.png", png);
+  ASSERT_EQ(::symlink(elsewhere.c_str(), (source_ + "/link.png").c_str()), 0);
+  AddFile("locked.png", png);
   ASSERT_EQ(::chmod((source_ + "/locked.png").c_str(), 0), 0);
-  AddFile("new\nline.png", EncodePng(PictureForRule(0, 1), PngForm::kRgb));
-  AddFile("caf\xE9.png", EncodePng(PictureForRule(0, 1), PngForm::kRgb));
+  AddFile("new\nline.png", png);
+  AddFile("caf\xE9.png", png);
+  AddFile("png named.jpeg", png);
+  AddFile("notes.txt", "read, but not a picture: no line\n");
+  ASSERT_EQ(::mkdir((source_ + "/sub").c_str(), 0755), 0);
   RecordingView view;
   Run(view);
-  const int copies = ::geteuid() == 0 ? 3 : 2;  // root reads the locked file as well
+
+  const bool root = ::geteuid() == 0;  // root reads the locked file as well
+  std::map<std::string, std::string> not_read = {
+      {"fifo.png", "not a regular file"},
+      {"loop", "Too many levels of symbolic links"},
+      {"dangling.png", "No such file or directory"},
+  };
+  if (!root) not_read["locked.png"] = "Permission denied";
   const std::vector<std::string> log = tmtest::ReadLines(run_ + "/Log.txt");
-  ASSERT_EQ(log.size(), 4u + 8u * static_cast<std::size_t>(copies) + 2u);
+  std::map<std::string, std::string> logged;
+  for (const std::string& line : log) {
+    if (line.rfind("Not read - ", 0) != 0) continue;
+    const std::string rest = line.substr(std::string("Not read - ").size());
+    const std::size_t colon = rest.rfind(": ");
+    ASSERT_NE(colon, std::string::npos) << line;
+    EXPECT_EQ(rest.substr(0, source_.size() + 1), source_ + "/") << line;
+    logged[rest.substr(source_.size() + 1, colon - source_.size() - 1)] = rest.substr(colon + 2);
+  }
+  EXPECT_EQ(logged, not_read);
+
+  const std::vector<std::string> recorded = RecordedNames(run_);
+  std::multiset<std::string> expected = {"link.png", "new\\nline.png", "caf\xE9.png", "png named.jpeg"};
+  if (root) expected.insert("locked.png");
+  EXPECT_EQ(std::multiset<std::string>(recorded.begin(), recorded.end()), expected);
+  EXPECT_EQ(log.size(), 4u + 8u * expected.size() + not_read.size() + 2u);
   const std::string all = tmtest::ReadFile(run_ + "/Log.txt");
-  EXPECT_NE(all.find("new\\nline.png"), std::string::npos) << "a newline in a name is written escaped";
+  EXPECT_NE(all.find("Source - " + source_ + "/link.png -> " + elsewhere + "\n"), std::string::npos)
+      << "a link names what it leads to";
+  EXPECT_EQ(tmtest::ReadFile(run_ + "/facebook/facebook - 00" +
+                             std::to_string(std::find(recorded.begin(), recorded.end(), "link.png") - recorded.begin() + 1) +
+                             ".png"),
+            png);
   EXPECT_EQ(view.idle, 1);
-  EXPECT_EQ(FolderItem(run_ + "/facebook").Count(), copies);
+  EXPECT_TRUE(view.told.empty()) << "entries that cannot be read do not end the run";
 }
 
 // Matching pictures of different lengths: trailing bytes after a PNG's end are kept by the copy but
@@ -469,19 +517,6 @@ TEST_F(ScanRunTest, WritesOrFlushesThatFailLeaveATrueRunFolderAndTellTheUser) {
     EXPECT_THAT(view.told[0], HasSubstr(c.told));
     EXPECT_EQ(view.idle, 1);
   }
-}
-
-void WriteFileAt(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
-
-// The source names of the records in a run log, in the order they were written.
-std::vector<std::string> RecordedNames(const std::string& run) {
-  const std::vector<std::string> log = tmtest::ReadLines(run + "/Log.txt");
-  std::vector<std::string> names;
-  for (std::size_t i = 1; i + 1 < log.size(); ++i)
-    if (log[i].rfind("Source - ", 0) == 0) names.push_back(log[i - 1]);
-  return names;
 }
 
 // A live cache changes while it is scanned: whatever changes between passes, every entry is examined
