@@ -76,14 +76,26 @@ TEST_F(UniqueFileName, TheNumberGoesBeforeTheExtension) {
   EXPECT_EQ(FS_GetUniqueFileName("link", folder), "link 1");
 }
 
-TEST_F(UniqueFileName, OnlyTheBaseIsCleaned) {
-  const std::pair<const char*, const char*> cases[] = {
+// Every result can be made in the folder: no part of it holds "/" or NUL.
+TEST_F(UniqueFileName, TheBaseIsCleanedAndTheExtensionLosesOnlyWhatNoNameMayHold) {
+  const std::pair<std::string, std::string> cases[] = {
       {"x:y/z\\w", "xy_z_w"},
       {"abc.", "abc"},                  // the final point and its empty extension go
-      {"a:b.c:d/e\\f", "ab.c:d/e\\f"},  // the extension keeps what it holds
+      {"a:b.c:d/e\\f", "ab.c:d_e\\f"},  // the extension keeps ":" and the backslash
+      {std::string("n\0ul.e\0xt", 9), "n_ul.e_xt"},
       {"user - 14.12.25 09:01", "user - 14.12.25 09:01"},
+      // A dotted login name puts the date and time in the extension: en_US, then en_GB.
+      {"john.doe - 12/14/26 10:36 AM", "john.doe - 12_14_26 10:36 AM"},
+      {"john.doe - 14/12/2026 10:36", "john.doe - 14_12_2026 10:36"},
   };
-  for (const auto& [name, expected] : cases) EXPECT_EQ(FS_GetUniqueFileName(name, folder), expected) << name;
+  for (const auto& [name, expected] : cases) {
+    SCOPED_TRACE(name);
+    const std::string unique = FS_GetUniqueFileName(name, folder);
+    EXPECT_EQ(unique, expected);
+    const std::optional<FolderItem> made = folder.Child(unique);
+    ASSERT_TRUE(made.has_value());
+    EXPECT_TRUE(made->CreateAsFolder().ok());
+  }
 }
 
 TEST_F(UniqueFileName, AFolderThatDoesNotExistGivesTheCleanedNameAtOnce) {

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
@@ -13,6 +14,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "platform/date.h"
 #include "platform/desktop.h"
 #include "scanner/window1.h"
 #include "tests/scanner/scan_fixtures.h"
@@ -146,6 +148,36 @@ TEST_F(Window1Test, RunFolderThatCannotBeMadeLeavesTheWindowIdle) {
   EXPECT_EQ(Caption(), "Start");
   EXPECT_TRUE(window_->ThreadIdle());
   EXPECT_FALSE(FolderItem(dest_ / "missing").Exists());
+}
+
+// With a dotted login name, the date and time follow the name's last point. ctest also runs this
+// under en_US and en_GB, whose short dates hold "/": the run folder is made all the same.
+TEST_F(Window1Test, ADottedUserNameGetsItsRunFolderInEveryDateFormat) {
+  desktop_.user = "john.doe";
+  desktop_.answers.push_back(MakeSource(1));
+  window_->StaticText1_MouseDown(2);
+  if (qEnvironmentVariable("LC_ALL").startsWith("en_")) {
+    ASSERT_NE(platform::Date().ShortDate().find('/'), std::string::npos) << "the date format under test";
+  }
+  // The name as Start makes it at a moment, with "/" made "_" (these formats hold no ".").
+  const auto expected_name = [](const platform::Date& at) {
+    std::string name = "john.doe - " + at.ShortDate() + " " + at.ShortTime();
+    std::replace(name.begin(), name.end(), '/', '_');
+    return name;
+  };
+  QSignalSpy ended(window_.get(), &Window1::runEnded);
+  desktop_.answers.push_back(dest_ / "dest");
+  const platform::Date before;
+  window_->pbut_Action();
+  const platform::Date after;
+  ASSERT_EQ(Caption(), "Stop") << Label(2);
+  ASSERT_TRUE(ended.wait(30000));
+  ASSERT_TRUE(window_->outputfolder.has_value());
+  const FolderItem run = *window_->outputfolder;
+  EXPECT_EQ(run.Parent(), FolderItem(dest_ / "dest"));
+  EXPECT_THAT(run.Name(), testing::AnyOf(expected_name(before), expected_name(after)));
+  EXPECT_TRUE(run.Directory());
+  EXPECT_EQ(tmtest::ReadLines(run.AbsolutePath() + "/Log.txt").size(), 4u + 8u + 2u);
 }
 
 TEST_F(Window1Test, StartRunsAScanIntoANewRunFolderAndReturnsToIdle) {
