@@ -20,7 +20,9 @@ bool Taken(const platform::FolderItem& folder, const std::string& name) {
 }
 
 // "/" and NUL are the two bytes that no file name on this system may hold.
-bool RefusedInAName(char c) { return c == '/' || c == '\0'; }
+bool RefusedInAName(char c) {
+  return c == '/' || c == '\0';
+}
 
 std::string CleanedBase(std::string_view base) {
   std::string cleaned;
@@ -75,11 +77,17 @@ std::string FS_GetUniqueFileName(std::string_view name, const platform::FolderIt
 }
 
 std::optional<platform::FolderItem> FS_FileFromUnixPath(std::string_view path) {
-  if (std::optional<platform::FolderItem> item = platform::FolderItem::FromPosixPath(path)) return item;
-  std::string cleaned;
+  std::optional<platform::FolderItem> item = platform::FolderItem::FromPosixPath(path);
+  if (!item || item->Exists()) return item;
+  // A path copied from a shell comes escaped ("a\ b"); what it names lies at the path without its
+  // backslashes.
+  std::string unescaped;
   for (const char c : path)
-    if (c != '\\') cleaned.push_back(c);
-  return platform::FolderItem::FromPosixPath(cleaned);
+    if (c != '\\') unescaped.push_back(c);
+  if (std::optional<platform::FolderItem> real = platform::FolderItem::FromPosixPath(unescaped);
+      real && real->Exists())
+    return real;
+  return item;
 }
 
 std::string FS_FolderItemToEscapedUnixPath(const std::optional<platform::FolderItem>& item) {

@@ -23,7 +23,8 @@ std::string FS_GetExtension(const std::optional<platform::FolderItem>& item);
 // name: a "." or ".." gives no item through FolderItem::Child, so it reaches no other folder.
 std::string FS_GetUniqueFileName(std::string_view name, const platform::FolderItem& folder);
 
-// The item for a POSIX path; with its "\"s removed when the path as given names none. None for "".
+// The item for a POSIX path. When nothing exists at the path as given but something exists at it
+// with every "\" removed, as in a shell-escaped "a\ b", that is the item. None for "" or a NUL.
 std::optional<platform::FolderItem> FS_FileFromUnixPath(std::string_view path);
 
 // The item's path as one shell word ($'...' with octal escapes), followed by "/" for a folder;

@@ -123,8 +123,24 @@ TEST(UnixPaths, EscapedPathIsOneShellWordWithASlashForAFolder) {
 }
 
 TEST(UnixPaths, FileFromUnixPath) {
-  EXPECT_EQ(gKestraneGlobals1::FS_FileFromUnixPath("/a/b c")->AbsolutePath(), "/a/b c");
-  EXPECT_EQ(gKestraneGlobals1::FS_FileFromUnixPath("/a/b/")->AbsolutePath(), "/a/b");
+  tmtest::TempFolder tmp;
+  ASSERT_EQ(::mkdir((tmp / "a b").c_str(), 0755), 0);
+  tmp.WriteFile("a b/x y.txt", "");
+  ASSERT_EQ(::mkdir((tmp / "c d").c_str(), 0755), 0);
+  ASSERT_EQ(::mkdir((tmp / "c\\ d").c_str(), 0755), 0);
+  const std::pair<std::string, std::string> cases[] = {
+      {"/a/b c", "/a/b c"},  // nothing there either way: the path as given
+      {"/a/b/", "/a/b"},
+      {tmp / "a\\ b", tmp / "a b"},  // escaped as a shell writes it
+      {tmp / "a\\ b/x\\ y.txt", tmp / "a b/x y.txt"},
+      {tmp / "c\\ d", tmp / "c\\ d"},  // a name that really holds the backslash wins
+      {tmp / "missing\\ e", tmp / "missing\\ e"},
+  };
+  for (const auto& [path, expected] : cases) {
+    const std::optional<FolderItem> item = gKestraneGlobals1::FS_FileFromUnixPath(path);
+    ASSERT_TRUE(item.has_value()) << path;
+    EXPECT_EQ(item->AbsolutePath(), expected) << path;
+  }
   EXPECT_FALSE(gKestraneGlobals1::FS_FileFromUnixPath("").has_value());
   EXPECT_FALSE(gKestraneGlobals1::FS_FileFromUnixPath(std::string("/a\0b", 4)).has_value());
 }
