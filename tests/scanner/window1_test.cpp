@@ -10,7 +10,9 @@
 #include <deque>
 #include <filesystem>
 #include <mutex>
+#include <vector>
 
+#include <QApplication>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -112,6 +114,48 @@ TEST_F(Window1Test, LaysOutAFixedWindowWithTheSitesInAlphabeticalOrder) {
   EXPECT_EQ(Label(1), "XX of YY Items Selected");
   EXPECT_EQ(Label(2), "Idle...");
   EXPECT_EQ(Label(3), "Caches");
+  // The size is fixed, so the window manager is offered minimise and close but not maximise.
+  const Qt::WindowFlags flags = window_->windowFlags();
+  EXPECT_TRUE(flags.testFlag(Qt::CustomizeWindowHint)) << "without it the hints below are not honoured";
+  EXPECT_TRUE(flags.testFlag(Qt::WindowMinimizeButtonHint));
+  EXPECT_TRUE(flags.testFlag(Qt::WindowCloseButtonHint));
+  EXPECT_FALSE(flags.testFlag(Qt::WindowMaximizeButtonHint));
+}
+
+// Tab goes from Start through the boxes as they stand on screen, top to bottom, and back to Start.
+TEST_F(Window1Test, TabTakesTheBoxesFromTheTopDown) {
+  window_->show();
+  window_->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
+  window_->pbut->setFocus();
+  std::vector<QWidget*> visited;
+  for (int i = 0; i < 8; ++i) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    visited.push_back(QApplication::focusWidget());
+  }
+  const auto& box = window_->CheckBox1;  // by site index; blogger (2) stands at the top
+  EXPECT_THAT(visited, ElementsAre(box[2], box[0], box[4], box[5], box[3], box[1], box[6], window_->pbut));
+}
+
+// With a dark desktop theme the labels would take its light text colour onto the white window.
+TEST_F(Window1Test, TheStatisticsLabelsAreBlackWhateverTheTheme) {
+  const QPalette saved = QApplication::palette();
+  QPalette dark = saved;
+  dark.setColor(QPalette::WindowText, Qt::white);
+  dark.setColor(QPalette::Window, QColor(40, 40, 40));
+  QApplication::setPalette(dark);
+  Window1 window;
+  window.Event_Open();
+  const QImage shown = window.centralWidget()->grab().toImage();
+  QApplication::setPalette(saved);
+  for (int i = 0; i < 3; ++i) {
+    const QRect area(window.StaticText1[i]->mapTo(window.centralWidget(), QPoint(0, 0)),
+                     window.StaticText1[i]->size());
+    int darkest = 255;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+      for (int x = area.left(); x <= area.right(); ++x) darkest = std::min(darkest, qGray(shown.pixel(x, y)));
+    EXPECT_LT(darkest, 64) << "label " << i << " shows no dark text";
+  }
 }
 
 TEST_F(Window1Test, OpeningShowsTheUserAndCountsTheDefaultPreviewFolder) {
