@@ -1,7 +1,6 @@
 // Shows the main window after a run over generated previews, then has ImageMagick capture it.
 // Built and run by scripts/screenshot under a virtual display; arguments: a scratch folder, the PNG.
 #include <cstdio>
-#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -10,31 +9,19 @@
 #include <QProcess>
 #include <QTimer>
 
+#include "bench/bench_scan_window.h"
 #include "platform/desktop.h"
 #include "scanner/window1.h"
 #include "tests/scanner/scan_fixtures.h"
 
 namespace {
 
-// Answers the two folder choosers (source, then destination) and opens nothing.
-class DemoDesktop : public platform::Desktop {
- public:
-  bool Launch(const std::string&) override { return true; }
-  std::string UserName() override { return "examiner"; }
-  std::optional<std::string> ChooseFolder(const std::string&, const std::string&) override {
-    if (answers.empty()) return std::nullopt;
-    std::string next = answers.front();
-    answers.pop_front();
-    return next;
-  }
-  std::deque<std::string> answers;
-};
-
 void Write(const std::string& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
 }
 
-// One match of each site, some as thumbnails, among pictures of no site, named as a cache names them.
+// One match of each site, one of them a thumbnail, among pictures of no site, named as a cache names
+// them.
 void MakePreviews(const std::string& folder) {
   std::filesystem::create_directories(folder);
   const int rules[] = {1, 1, 1, 1, 1, 1, 5};  // per site index; youtube's fifth rule is a thumbnail
@@ -67,7 +54,7 @@ int main(int argc, char** argv) {
   const std::string evidence = scratch + "/Evidence";
   MakePreviews(previews);
   std::filesystem::create_directories(evidence);
-  DemoDesktop desktop;
+  benchscan::ScriptedDesktop desktop;  // answers the source chooser, then the destination one
   desktop.answers = {previews, evidence};
   platform::SetDesktopForTesting(&desktop);
 
