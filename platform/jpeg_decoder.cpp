@@ -111,8 +111,8 @@ void MonitorProgress(j_common_ptr info) {
 
 // What libjpeg-turbo allocates for a decode beyond our rows, from the header. A file of several
 // scans keeps every coefficient of the picture until its last scan: 64 of 2 bytes a block, in
-// whole sample groups. The buffers for one row of blocks are measured at well under a quarter
-// of the allowance made for them here.
+// whole sample groups. The buffers for one row of blocks measure a third of the allowance made
+// for them here, or less.
 std::int64_t DecodeBytes(jpeg_decompress_struct& info) {
   const bool several_scans = jpeg_has_multiple_scans(&info) != 0;
   std::int64_t bytes = std::int64_t{info.image_width} * 16;  // colour conversion and output rows

@@ -36,9 +36,9 @@ class Picture {
   // Says that the pixel reads to come lie in the top `rows` rows. A picture whose rows are final
   // only once all its data has been read (an interlaced PNG) then decodes them all in one reading.
   // When they cannot all be kept within kMaxDecodedPictureBytes, the picture is passed over: no
-  // row that is not decoded yet ever will be, and every pixel of them reads as the undecoded
-  // colour (RGBSurface::kOutsideColour), which no site rule accepts.
-  virtual void ExpectRows(std::int32_t rows) { (void)rows; }
+  // row that is not decoded yet ever will be, and their pixels read as undecoded
+  // (RGBSurface::kOutsideColour), so the classification finds no label in them.
+  virtual void ExpectRows(std::int32_t /*rows*/) {}
 
   // The whole picture, for display (RGB32, alpha dropped). Rows that could not be decoded are
   // black. A null image when the whole picture does not fit in kMaxDecodedPictureBytes or no
@@ -52,10 +52,11 @@ class Picture {
 };
 
 // Decodes a JPEG file through libjpeg-turbo. None when the file is not a regular file, cannot be
-// read, or does not begin with a JPEG header that libjpeg-turbo accepts (a PNG, for one). The
-// decoders ask stop between rows, between blocks of data read and between the scans of a
-// progressive file, so a raised stop ends any decode within a fraction of a second; none when
-// it is raised before the header has been read.
+// read, or does not begin with a JPEG header that libjpeg-turbo accepts (a PNG, for one).
+// The decoders ask stop between rows, before each block of data they read and between the scans
+// of a progressive file, so a raised stop ends a decode soon after; none when it is raised
+// before the header has been read. A Qt reader that decodes from data it has already read
+// (WebP) finishes that decode first: a few seconds for the largest picture the limit allows.
 std::shared_ptr<Picture> OpenAsJPEGMBS(const FolderItem& item, StopSignal stop = {});
 
 }  // namespace platform
