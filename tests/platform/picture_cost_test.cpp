@@ -12,9 +12,7 @@
 #include <memory>
 #include <string>
 
-#include <QBuffer>
 #include <QImage>
-#include <QImageWriter>
 
 #include "platform/folder_item.h"
 #include "platform/picture.h"
@@ -34,17 +32,6 @@ std::int32_t DecodedRows(const std::shared_ptr<Picture>& picture) {
   return dynamic_cast<platform::DecodedPicture&>(*picture).DecodedRows();
 }
 
-std::string WriteBmp(const tmtest::RgbPicture& picture) {
-  QImage image(picture.width, picture.height, QImage::Format_RGB32);
-  for (int y = 0; y < picture.height; ++y)
-    for (int x = 0; x < picture.width; ++x) image.setPixel(x, y, picture.at(x, y) | 0xFF000000u);
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  EXPECT_TRUE(QImageWriter(&buffer, "bmp").write(image));
-  return bytes.toStdString();
-}
-
 TEST(PictureStop, ARaisedStopEndsTheDecodeAtTheNextCheck) {
   tmtest::TempFolder folder;
   const tmtest::RgbPicture source = tmtest::PatternPicture(640, 1200, 8);
@@ -56,7 +43,7 @@ TEST(PictureStop, ARaisedStopEndsTheDecodeAtTheNextCheck) {
       {"jpeg progressive", EncodeJpeg(source, JpegForm::kProgressive)},
       {"png", EncodePng(source, PngForm::kRgb)},
       {"png interlaced", EncodePng(source, PngForm::kRgb, true)},
-      {"bmp", WriteBmp(source)},
+      {"bmp", tmtest::EncodeWithQt(source, "bmp")},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

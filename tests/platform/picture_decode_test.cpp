@@ -6,10 +6,8 @@
 #include <memory>
 #include <string>
 
-#include <QBuffer>
 #include <QImage>
 #include <QImageReader>
-#include <QImageWriter>
 
 #include "platform/folder_item.h"
 #include "platform/picture.h"
@@ -31,18 +29,6 @@ QImage ReferenceDecode(const std::string& path) {
   QImageReader reader(QString::fromStdString(path));
   reader.setAutoTransform(false);
   return reader.read().convertToFormat(QImage::Format_ARGB32);
-}
-
-std::string WriteWithQt(const tmtest::RgbPicture& picture, const char* format) {
-  QImage image(picture.width, picture.height, QImage::Format_RGB32);
-  for (int y = 0; y < picture.height; ++y)
-    for (int x = 0; x < picture.width; ++x) image.setPixel(x, y, picture.at(x, y) | 0xFF000000u);
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  QImageWriter writer(&buffer, format);
-  EXPECT_TRUE(writer.write(image)) << format;
-  return bytes.toStdString();
 }
 
 // Counts the pixels where the picture differs from the reference, naming the first.
@@ -105,8 +91,8 @@ const Form kForms[] = {
      [](const tmtest::RgbPicture& p) { return EncodePng(p, PngForm::kRgb16, true); }},
     {"png interlaced grey alpha",
      [](const tmtest::RgbPicture& p) { return EncodePng(p, PngForm::kGreyAlpha, true); }},
-    {"bmp", [](const tmtest::RgbPicture& p) { return WriteWithQt(p, "bmp"); }},
-    {"tiff", [](const tmtest::RgbPicture& p) { return WriteWithQt(p, "tiff"); }},
+    {"bmp", [](const tmtest::RgbPicture& p) { return tmtest::EncodeWithQt(p, "bmp"); }},
+    {"tiff", [](const tmtest::RgbPicture& p) { return tmtest::EncodeWithQt(p, "tiff"); }},
 };
 
 TEST(PictureDecode, EveryFormMatchesAFullDecode) {
