@@ -58,8 +58,10 @@ void PictureRows::DecodeThrough(std::int32_t y) {
   if (decoder_->RowsComeInReadings()) {
     // Every reading goes through all the data: one brings every row expected, and at least as
     // many rows again as are held, so that reading down row by row takes few readings.
-    last = std::min(std::max({last, expected_ - 1, decoded_ * 2}), row_limit_ - 1);
-    if (!Reserve(last + 1)) {
+    const std::int32_t wanted = std::min(std::max({last, expected_ - 1, decoded_ * 2}), row_limit_ - 1);
+    if (Reserve(wanted + 1)) {
+      last = wanted;
+    } else if (!Reserve(last + 1)) {
       StopDecoding();
       return;
     }
