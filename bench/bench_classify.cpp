@@ -1,4 +1,6 @@
-// Opening and classifying previews, against a full decode followed by the same classification.
+// Opening and classifying previews, against a full decode followed by the same classification;
+// and an interlaced PNG's classification, its time and the memory it takes.
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -44,9 +46,46 @@ double Seconds(std::chrono::steady_clock::time_point since) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
 }
 
+// The interlaced picture: far wider than any page, so every reading of its stream is costly.
+constexpr int kInterlacedWidth = 20000, kInterlacedHeight = 2000, kInterlacedIterations = 5;
+
+long MaxRssKiB() {
+  rusage usage{};
+  ::getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss;
+}
+
+// In a process of its own, so that nothing else this program did counts: how far one opening
+// and classification raises the process's peak resident memory.
+int PeakChild(const char* path) {
+  const long before = MaxRssKiB();
+  std::shared_ptr<platform::Picture> picture = platform::FolderItem(path).OpenAsPicture();
+  if (picture == nullptr) return 1;
+  const std::string label = GraphicsModule::Graphics_ClassifyPicture(AllTicked(), *picture);
+  std::printf("%ld\n", MaxRssKiB() - before);
+  return label.empty() ? 0 : 1;
+}
+
+// Runs this program again in PeakChild's mode; the peak in MiB, or a negative value on failure.
+double PeakMiB(const std::string& path) {
+  char self[4096];
+  const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
+  if (n <= 0) return -1;
+  self[n] = '\0';
+  const std::string command = std::string("'") + self + "' --peak '" + path + "'";
+  FILE* child = ::popen(command.c_str(), "r");
+  if (child == nullptr) return -1;
+  long kib = -1;
+  if (std::fscanf(child, "%ld", &kib) != 1) kib = -1;
+  if (::pclose(child) != 0 || kib < 0) return -1;
+  return static_cast<double>(kib) / 1024.0;
+}
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  if (argc == 3 && std::string(argv[1]) == "--peak") return PeakChild(argv[2]);
+
   const char* base = std::getenv("TMPDIR");
   std::string folder =
       std::string(base != nullptr && base[0] != '\0' ? base : "/tmp") + "/bench-classify-XXXXXX";
@@ -105,8 +144,32 @@ int main() {
                   full_ms / lazy_ms);
     headlines.push_back(line);
   }
+  // Classification reads the rows down to 72; an interlaced row is final only after the last pass.
+  const std::string interlaced = folder + "/interlaced";
+  std::ofstream(interlaced, std::ios::binary | std::ios::trunc) << tmtest::EncodePng(
+      tmtest::PatternPicture(kInterlacedWidth, kInterlacedHeight, 23), tmtest::PngForm::kRgb, true);
+  std::vector<double> interlaced_times;
+  std::int32_t interlaced_rows = 0;
+  for (int i = 0; i < kInterlacedIterations; ++i) {
+    const auto start = std::chrono::steady_clock::now();
+    std::shared_ptr<platform::Picture> picture = platform::FolderItem(interlaced).OpenAsPicture();
+    const std::string label = GraphicsModule::Graphics_ClassifyPicture(AllTicked(), *picture);
+    interlaced_times.push_back(Seconds(start));
+    interlaced_rows = dynamic_cast<platform::DecodedPicture&>(*picture).DecodedRows();
+    if (!label.empty()) status = 1;
+  }
+  const double peak = PeakMiB(interlaced);
+  if (peak < 0) status = 1;
+  std::printf(
+      "png interlaced %dx%d: %lld bytes; classify decoding %d rows; peak measured in a child process "
+      "as the rise of its peak resident memory (getrusage ru_maxrss) over the opening and classification\n",
+      kInterlacedWidth, kInterlacedHeight, static_cast<long long>(std::filesystem::file_size(interlaced)),
+      interlaced_rows);
+
   std::error_code ec;
   std::filesystem::remove_all(folder, ec);
+  std::printf("classify interlaced png ms: %.1f\n", Median(interlaced_times) * 1000);
+  std::printf("classify interlaced png peak MiB: %.1f\n", peak);
   for (const std::string& line : headlines) std::printf("%s\n", line.c_str());
   return status;
 }

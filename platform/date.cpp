@@ -1,6 +1,8 @@
 // Date over QDateTime and the system locale.
 #include "platform/date.h"
 
+#include <limits>
+
 #include <QLocale>
 #include <QTimeZone>
 
@@ -10,9 +12,31 @@ Date::Date() : moment_(QDateTime::currentDateTime()) {}
 
 Date::Date(QDateTime moment) : moment_(std::move(moment)) {}
 
-Date Date::FromUnixTime(std::int64_t seconds, std::int64_t nanoseconds) {
-  const qint64 ms = seconds * 1000 + nanoseconds / 1000000;
-  return Date(QDateTime::fromMSecsSinceEpoch(ms).toLocalTime());
+namespace {
+
+constexpr std::int64_t kNanosecondsPerSecond = 1000000000;
+// Milliseconds since the epoch must fit in 64 bits; the day to spare keeps any time zone's offset,
+// added on the way to local time, inside as well.
+constexpr std::int64_t kLimitSeconds = std::numeric_limits<std::int64_t>::max() / 1000 - 86400;
+
+bool Holdable(std::int64_t seconds) {
+  return seconds >= -kLimitSeconds && seconds <= kLimitSeconds;
+}
+
+}  // namespace
+
+std::optional<Date> Date::FromUnixTime(std::int64_t seconds, std::int64_t nanoseconds) {
+  // Checked before the carry as well, so that adding it cannot overflow either.
+  if (!Holdable(seconds)) return std::nullopt;
+  std::int64_t carry = nanoseconds / kNanosecondsPerSecond;
+  std::int64_t rest = nanoseconds % kNanosecondsPerSecond;
+  if (rest < 0) {
+    rest += kNanosecondsPerSecond;
+    --carry;
+  }
+  seconds += carry;
+  if (!Holdable(seconds)) return std::nullopt;
+  return Date(QDateTime::fromMSecsSinceEpoch(seconds * 1000 + rest / 1000000).toLocalTime());
 }
 
 std::string Date::LongDate() const {

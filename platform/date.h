@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include <QDateTime>
@@ -12,8 +13,10 @@ class Date {
  public:
   Date();  // now
   explicit Date(QDateTime moment);
-  // A file time as the OS gives it (seconds and nanoseconds since the Unix epoch).
-  static Date FromUnixTime(std::int64_t seconds, std::int64_t nanoseconds = 0);
+  // A file time as the OS gives it (seconds and nanoseconds since the Unix epoch). Nanoseconds
+  // outside 0 to 999,999,999 carry into the seconds. None for a moment that a Date cannot hold
+  // (beyond about 292 million years either side of 1970), which only made-up metadata gives.
+  static std::optional<Date> FromUnixTime(std::int64_t seconds, std::int64_t nanoseconds = 0);
 
   std::string LongDate() const;   // the system locale's long date
   std::string LongTime() const;   // the system locale's long time

@@ -10,6 +10,7 @@
 
 #include "platform/date.h"
 #include "platform/status.h"
+#include "platform/stop_signal.h"
 #include "platform/text_output_stream.h"
 
 namespace platform {
@@ -51,8 +52,9 @@ class FolderItem {
   TextOutputStream CreateTextFile() const;
   TextOutputStream AppendToTextFile() const;
   // The item decoded as a picture whatever its name (JPEG, PNG, or any format QImageReader
-  // reads); none when it is not a regular file or its header cannot be read.
-  std::shared_ptr<Picture> OpenAsPicture() const;
+  // reads); none when it is not a regular file or its header cannot be read. stop works as for
+  // OpenAsJPEGMBS (picture.h).
+  std::shared_ptr<Picture> OpenAsPicture(StopSignal stop = {}) const;
   // Opens the item with the system's default application (through the desktop seam).
   bool Launch() const;
 

@@ -1,33 +1,84 @@
-// ImageReaderDecoder: QImageReader over the picture file's descriptor.
+// ImageReaderDecoder: QImageReader over the picture file, through a device that honours the stop.
 #include "platform/image_reader_decoder.h"
 
 #include <algorithm>
+#include <mutex>
 
 #include "platform/picture.h"
 
 namespace platform {
+namespace {
+
+// The reader's view of the picture file. Every read goes through the file, so once the stop
+// signal is raised the reads fail and the reader's decode ends at its next read.
+class PictureFileDevice : public QIODevice {
+ public:
+  explicit PictureFileDevice(PictureFile& file) : file_(file) {}
+
+  bool isSequential() const override { return false; }
+  qint64 size() const override { return std::max<qint64>(0, file_.Size()); }
+  bool seek(qint64 pos) override {
+    if (!QIODevice::seek(pos)) return false;
+    offset_ = pos;
+    return true;
+  }
+
+ protected:
+  qint64 readData(char* data, qint64 max) override {
+    const std::int64_t got =
+        file_.ReadAt(static_cast<std::uint64_t>(offset_), reinterpret_cast<std::uint8_t*>(data),
+                     static_cast<std::size_t>(max));
+    if (got > 0) offset_ += got;
+    return got;
+  }
+  qint64 writeData(const char*, qint64) override { return -1; }
+
+ private:
+  PictureFile& file_;
+  qint64 offset_ = 0;
+};
+
+// The reader's limit is one for the whole process; it refuses any decode that could not fit in
+// what one picture may take, whatever the header said.
+void LimitReaderAllocations() {
+  static std::once_flag once;
+  std::call_once(once,
+                 [] { QImageReader::setAllocationLimit(static_cast<int>(kMaxDecodedPictureBytes >> 20)); });
+}
+
+// The memory of a decoded image in the reader's own format, rows padded to 32 bits as QImage
+// keeps them; a word a pixel when the reader does not tell its format before decoding.
+std::int64_t DecodedBytes(QSize size, QImage::Format format) {
+  const std::int64_t bits =
+      format == QImage::Format_Invalid ? 32 : QImage::toPixelFormat(format).bitsPerPixel();
+  return (std::int64_t{size.width()} * bits + 31) / 32 * 4 * size.height();
+}
+
+}  // namespace
 
 ImageReaderDecoder::ImageReaderDecoder(std::unique_ptr<PictureFile> file) : file_(std::move(file)) {}
 
 ImageReaderDecoder::~ImageReaderDecoder() {
   reader_.reset();  // before the device it reads from
-  device_.close();
 }
 
 std::unique_ptr<ImageReaderDecoder> ImageReaderDecoder::Open(std::unique_ptr<PictureFile> file) {
-  const int fd = file->descriptor();
+  LimitReaderAllocations();
   std::unique_ptr<ImageReaderDecoder> decoder(new ImageReaderDecoder(std::move(file)));
-  if (!decoder->device_.open(fd, QIODevice::ReadOnly, QFileDevice::DontCloseHandle)) return nullptr;
-  decoder->reader_ = std::make_unique<QImageReader>(&decoder->device_);
+  decoder->device_ = std::make_unique<PictureFileDevice>(*decoder->file_);
+  if (!decoder->device_->open(QIODevice::ReadOnly)) return nullptr;
+  decoder->reader_ = std::make_unique<QImageReader>(decoder->device_.get());
   decoder->reader_->setAutoTransform(false);  // the pixels as stored, as JPEG and PNG give them
-  decoder->reader_->setAllocationLimit(static_cast<int>(kMaxDecodedPictureBytes >> 20));
   if (!decoder->reader_->canRead()) return nullptr;
   QSize size = decoder->reader_->size();
-  if (!size.isValid()) {
-    // A format that tells its size only by decoding: decode now, within the memory limit.
+  if (size.isValid()) {
+    decoder->working_bytes_ = DecodedBytes(size, decoder->reader_->imageFormat());
+  } else {
+    // A format that tells its size only by decoding: decode now, within the reader's limit.
     if (!decoder->reader_->read(&decoder->image_)) return nullptr;
     decoder->decoded_ = true;
     size = decoder->image_.size();
+    decoder->working_bytes_ = decoder->image_.sizeInBytes();
   }
   if (size.width() <= 0 || size.height() <= 0) return nullptr;
   decoder->size_ = size;
@@ -37,16 +88,24 @@ std::unique_ptr<ImageReaderDecoder> ImageReaderDecoder::Open(std::unique_ptr<Pic
 bool ImageReaderDecoder::NextRow(std::uint32_t* row) {
   if (!decoded_) {
     decoded_ = true;
-    const std::int64_t bytes = std::int64_t{size_.width()} * size_.height() * 4;
-    if (bytes > kMaxDecodedPictureBytes || !reader_->read(&image_)) image_ = QImage();
+    // Some readers keep going past a failed read and give whatever the image buffer held; an
+    // image read across a stop is not used at all.
+    if (file_->StopRequested() || !reader_->read(&image_) || file_->Stopped()) image_ = QImage();
   }
   if (next_row_ >= image_.height()) {
     image_ = QImage();
     return false;
   }
-  // Straight (not premultiplied) ARGB keeps the stored colour of a transparent pixel.
-  if (image_.format() != QImage::Format_ARGB32) image_.convertTo(QImage::Format_ARGB32);
-  const auto* in = reinterpret_cast<const std::uint32_t*>(image_.constScanLine(next_row_));
+  // Straight (not premultiplied) ARGB keeps the stored colour of a transparent pixel. A row at a
+  // time, so that the decoded image is never held twice.
+  QImage converted;
+  const std::uint32_t* in = nullptr;
+  if (image_.format() == QImage::Format_ARGB32 || image_.format() == QImage::Format_RGB32) {
+    in = reinterpret_cast<const std::uint32_t*>(image_.constScanLine(next_row_));
+  } else {
+    converted = image_.copy(0, next_row_, image_.width(), 1).convertToFormat(QImage::Format_ARGB32);
+    in = reinterpret_cast<const std::uint32_t*>(converted.constScanLine(0));
+  }
   const std::int32_t common = std::min(size_.width(), image_.width());
   for (std::int32_t x = 0; x < common; ++x) row[x] = in[x] | 0xFF000000u;
   std::fill(row + common, row + size_.width(), 0xFF000000u);  // a decode narrower than its header

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <memory>
 
-#include <QFile>
+#include <QIODevice>
 #include <QImage>
 #include <QImageReader>
 #include <QSize>
@@ -14,8 +14,9 @@
 
 namespace platform {
 
-// These formats have no row-by-row reading in Qt, so the first row decodes the whole picture,
-// provided it fits in kMaxDecodedPictureBytes; the decoded image is let go after its last row.
+// These formats have no row-by-row reading in Qt, so the first row decodes the whole picture in
+// the reader's own format, which is the decoder's working memory; the rows are converted one at
+// a time as they are handed out, and the decoded image is let go after the last one.
 class ImageReaderDecoder : public PictureDecoder {
  public:
   // Reads the header only (the format comes from the content); none when no reader knows it.
@@ -24,16 +25,19 @@ class ImageReaderDecoder : public PictureDecoder {
 
   std::int32_t Width() const override { return size_.width(); }
   std::int32_t Height() const override { return size_.height(); }
+  std::int64_t WorkingBytes() const override { return working_bytes_; }
   // The stored colour of each pixel; alpha is dropped, never blended.
   bool NextRow(std::uint32_t* row) override;
+  bool Interrupted() const override { return file_->Stopped(); }
 
  private:
   explicit ImageReaderDecoder(std::unique_ptr<PictureFile> file);
 
   std::unique_ptr<PictureFile> file_;
-  QFile device_;  // over file_'s descriptor
+  std::unique_ptr<QIODevice> device_;  // reads file_
   std::unique_ptr<QImageReader> reader_;
   QSize size_;
+  std::int64_t working_bytes_ = 0;
   QImage image_;
   bool decoded_ = false;
   std::int32_t next_row_ = 0;

@@ -1,6 +1,7 @@
 // JpegDecoder: libjpeg-turbo reading through a PictureFile, errors caught with setjmp.
 #include "platform/jpeg_decoder.h"
 
+#include <algorithm>
 #include <bit>
 #include <csetjmp>
 #include <cstdio>  // jpeglib.h needs FILE declared first
@@ -100,9 +101,34 @@ void SkipInputData(j_decompress_ptr info, long count) {
   src.bytes_in_buffer = 0;
 }
 
-void CountScans(j_common_ptr info) {
+// Called between pieces of work: each row read, and each row of blocks taken in while the scans
+// of a progressive file are gathered.
+void MonitorProgress(j_common_ptr info) {
   auto* decompress = reinterpret_cast<j_decompress_ptr>(info);
-  if (decompress->input_scan_number > kMaxScans) std::longjmp(SessionOf(info).jump, 1);
+  if (decompress->input_scan_number > kMaxScans || SessionOf(info).file->StopRequested())
+    std::longjmp(SessionOf(info).jump, 1);
+}
+
+// What libjpeg-turbo allocates for a decode beyond our rows, from the header. A file of several
+// scans keeps every coefficient of the picture until its last scan: 64 of 2 bytes a block, in
+// whole sample groups. The buffers for one row of blocks measure a third of the allowance made
+// for them here, or less.
+std::int64_t DecodeBytes(jpeg_decompress_struct& info) {
+  const bool several_scans = jpeg_has_multiple_scans(&info) != 0;
+  std::int64_t bytes = std::int64_t{info.image_width} * 16;  // colour conversion and output rows
+  for (int c = 0; c < info.num_components; ++c) {
+    const jpeg_component_info& component = info.comp_info[c];
+    const std::int64_t columns = component.width_in_blocks;
+    bytes += columns * DCTSIZE * component.v_samp_factor * DCTSIZE * 4;
+    if (several_scans) {
+      const auto round_up = [](std::int64_t n, std::int64_t step) { return (n + step - 1) / step * step; };
+      bytes += round_up(columns, component.h_samp_factor) *
+               round_up(component.height_in_blocks, component.v_samp_factor) * std::int64_t{sizeof(JBLOCK)};
+    }
+  }
+  if (info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK)
+    bytes += std::int64_t{info.image_width} * 4;  // our CMYK row
+  return bytes;
 }
 
 bool ReadHeader(Session& s) {
@@ -111,9 +137,7 @@ bool ReadHeader(Session& s) {
   s.created = true;
   s.info.src = &s.source;
   s.info.progress = &s.progress;
-  // Only coefficient buffers (progressive files) count against this; past it libjpeg-turbo
-  // fails rather than allocating what a lying header asks for.
-  s.info.mem->max_memory_to_use = kMaxDecodedPictureBytes;
+  s.info.mem->max_memory_to_use = kMaxDecodedPictureBytes;  // until the header tells what is needed
   return jpeg_read_header(&s.info, TRUE) == JPEG_HEADER_OK;
 }
 
@@ -146,7 +170,7 @@ std::unique_ptr<JpegDecoder> JpegDecoder::Open(std::unique_ptr<PictureFile> file
   session->source.skip_input_data = SkipInputData;
   session->source.resync_to_restart = jpeg_resync_to_restart;
   session->source.term_source = TermSource;
-  session->progress.progress_monitor = CountScans;
+  session->progress.progress_monitor = MonitorProgress;
   if (!ReadHeader(*session)) return nullptr;
 
   jpeg_decompress_struct& info = session->info;
@@ -170,7 +194,13 @@ std::unique_ptr<JpegDecoder> JpegDecoder::Open(std::unique_ptr<PictureFile> file
   if (info.image_width == 0 || info.image_height == 0 || info.image_width > 0x7fffffff ||
       info.image_height > 0x7fffffff)
     return nullptr;
-  return std::unique_ptr<JpegDecoder>(new JpegDecoder(std::move(session)));
+  const std::int64_t working = DecodeBytes(info);
+  // Past this libjpeg-turbo fails rather than allocate; it counts its buffers for several scans
+  // against it, with everything allocated before them.
+  info.mem->max_memory_to_use = static_cast<long>(std::min(working, kMaxDecodedPictureBytes));
+  auto decoder = std::unique_ptr<JpegDecoder>(new JpegDecoder(std::move(session)));
+  decoder->working_bytes_ = working;
+  return decoder;
 }
 
 std::int32_t JpegDecoder::Width() const {
@@ -178,6 +208,10 @@ std::int32_t JpegDecoder::Width() const {
 }
 std::int32_t JpegDecoder::Height() const {
   return static_cast<std::int32_t>(session_->info.image_height);
+}
+
+bool JpegDecoder::Interrupted() const {
+  return session_->file->Stopped();
 }
 
 bool JpegDecoder::NextRow(std::uint32_t* row) {

@@ -18,10 +18,12 @@ class JpegDecoder : public PictureDecoder {
 
   std::int32_t Width() const override;
   std::int32_t Height() const override;
+  std::int64_t WorkingBytes() const override { return working_bytes_; }
   // A row that depends on data past the end of the file, or on data the entropy decoder had to
   // guess (libjpeg-turbo fills it with zeros and only warns), ends the rows, so a damaged file
   // never shows made-up pixels.
   bool NextRow(std::uint32_t* row) override;
+  bool Interrupted() const override;
 
   struct Session;  // libjpeg-turbo's state, defined in the source
 
@@ -29,6 +31,7 @@ class JpegDecoder : public PictureDecoder {
   explicit JpegDecoder(std::unique_ptr<Session> session);
 
   std::unique_ptr<Session> session_;
+  std::int64_t working_bytes_ = 0;
   std::vector<std::uint8_t> cmyk_row_;
   bool started_ = false;
   bool ended_ = false;

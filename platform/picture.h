@@ -7,14 +7,18 @@
 #include <QImage>
 
 #include "platform/rgb_surface.h"
+#include "platform/stop_signal.h"
 
 namespace platform {
 
 class FolderItem;
 
-// The most memory that the decoded pixels of one picture may take (4 bytes a pixel): 256 MiB,
-// 67 million pixels, such as 8192 x 8192. A header may claim far more than the file holds, so
-// a full decode above this is refused, and rows past it are never stored.
+// The most memory that one picture may take while it is read: 256 MiB for the decoded rows (4
+// bytes a pixel) together with what the decoder needs beside them, chiefly the library's row
+// buffers, which grow with the width, and for a progressive JPEG or a format that Qt decodes
+// whole, a whole-picture buffer. A header may claim far more than the file holds, so rows past
+// what fits are never stored, and a full decode that does not fit is refused: a picture a little
+// smaller than 8192 x 8192 is the largest that decodes whole.
 inline constexpr std::int64_t kMaxDecodedPictureBytes = std::int64_t{256} << 20;
 
 // Used by one thread at a time; pixel reads may decode more rows.
@@ -29,13 +33,30 @@ class Picture {
   // Reads only the rows that the pixels asked for need.
   virtual platform::RGBSurface& RGBSurface() = 0;
 
+  // Says that the pixel reads to come lie in the top `rows` rows. A picture whose rows are final
+  // only once all its data has been read (an interlaced PNG) then decodes them all in one reading.
+  // When they cannot all be kept within kMaxDecodedPictureBytes, the picture is passed over: no
+  // row that is not decoded yet ever will be, and their pixels read as undecoded
+  // (RGBSurface::kOutsideColour), so the classification finds no label in them.
+  virtual void ExpectRows(std::int32_t /*rows*/) {}
+
   // The whole picture, for display (RGB32, alpha dropped). Rows that could not be decoded are
-  // black. A null image when the picture is above kMaxDecodedPictureBytes or no row decodes.
+  // black. A null image when the whole picture does not fit in kMaxDecodedPictureBytes or no
+  // row decodes.
   virtual QImage FullImage() = 0;
+
+  // True once decoding was cut short by the stop signal given when the picture was opened. The
+  // rows it did not reach read as undecoded (opaque black), so whatever was read from the
+  // picture may be incomplete and is best discarded. A picture held in memory is never cut short.
+  virtual bool Interrupted() const { return false; }
 };
 
 // Decodes a JPEG file through libjpeg-turbo. None when the file is not a regular file, cannot be
-// read, or does not begin with a JPEG header that libjpeg-turbo accepts.
-std::shared_ptr<Picture> OpenAsJPEGMBS(const FolderItem& item);
+// read, or does not begin with a JPEG header that libjpeg-turbo accepts (a PNG, for one).
+// The decoders ask stop between rows, before each block of data they read and between the scans
+// of a progressive file, so a raised stop ends a decode soon after; none when it is raised
+// before the header has been read. A Qt reader that decodes from data it has already read
+// (WebP) finishes that decode first: a few seconds for the largest picture the limit allows.
+std::shared_ptr<Picture> OpenAsJPEGMBS(const FolderItem& item, StopSignal stop = {});
 
 }  // namespace platform

@@ -17,7 +17,9 @@ class DecodedPicture : public Picture {
   std::int32_t Width() const override { return rows_.Width(); }
   std::int32_t Height() const override { return rows_.Height(); }
   platform::RGBSurface& RGBSurface() override { return rows_; }
+  void ExpectRows(std::int32_t rows) override { rows_.ExpectRows(rows); }
   QImage FullImage() override { return rows_.FullImage(); }
+  bool Interrupted() const override { return rows_.Interrupted(); }
 
   std::int32_t DecodedRows() const { return rows_.DecodedRows(); }
 

@@ -1,6 +1,7 @@
 // The source of a picture's rows, from the top down, as a decoder produces them.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace platform {
@@ -12,9 +13,30 @@ class PictureDecoder {
   virtual std::int32_t Width() const = 0;
   virtual std::int32_t Height() const = 0;
 
+  // The most memory the decoder takes besides the rows it hands out, known from the header: the
+  // library's own buffers, which grow with the width, and a whole-picture buffer where the format
+  // needs one. It counts against kMaxDecodedPictureBytes together with the rows kept.
+  virtual std::int64_t WorkingBytes() const = 0;
+
+  // True when no row is final before the data has been read to its end (an interlaced PNG), so
+  // each call to NextRows costs a reading of the whole data: ask for every row needed at once.
+  virtual bool RowsComeInReadings() const { return false; }
+
   // Writes the next row as Width() words in QImage's RGB32 layout (0xFFRRGGBB in native order).
-  // False when the row cannot be had (damaged or missing data); no row follows after that.
+  // False when the row cannot be had (damaged or missing data, or a stop); no row follows after that.
   virtual bool NextRow(std::uint32_t* row) = 0;
+
+  // The next count rows, one after another from rows. Gives how many were written; fewer than
+  // count when the rest cannot be had, and no row follows after that.
+  virtual std::int32_t NextRows(std::uint32_t* rows, std::int32_t count) {
+    const auto width = static_cast<std::size_t>(Width());
+    std::int32_t written = 0;
+    while (written < count && NextRow(rows + static_cast<std::size_t>(written) * width)) ++written;
+    return written;
+  }
+
+  // True once the stop signal given to the file cut the decoding short.
+  virtual bool Interrupted() const = 0;
 };
 
 }  // namespace platform

@@ -15,7 +15,7 @@ constexpr std::size_t kChunkSize = 64 * 1024;
 
 }  // namespace
 
-std::unique_ptr<PictureFile> PictureFile::Open(const std::string& path, Status& status) {
+std::unique_ptr<PictureFile> PictureFile::Open(const std::string& path, Status& status, StopSignal stop) {
   // O_NONBLOCK keeps open() itself from waiting for a writer on a FIFO; O_NOCTTY keeps a
   // terminal from becoming ours.
   const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
@@ -35,15 +35,20 @@ std::unique_ptr<PictureFile> PictureFile::Open(const std::string& path, Status& 
     return nullptr;
   }
   status = Status::Ok();
-  return std::unique_ptr<PictureFile>(new PictureFile(fd));
+  return std::unique_ptr<PictureFile>(new PictureFile(fd, std::move(stop)));
 }
 
 PictureFile::~PictureFile() {
   if (fd_ >= 0) ::close(fd_);
 }
 
+bool PictureFile::StopRequested() {
+  if (!stopped_ && stop_ && stop_()) stopped_ = true;
+  return stopped_;
+}
+
 bool PictureFile::Fill() {
-  if (failed_) return false;
+  if (failed_ || StopRequested()) return false;
   offset_ += end_;
   begin_ = end_ = 0;
   buffer_.resize(kChunkSize);
@@ -92,6 +97,21 @@ void PictureFile::Rewind() {
   offset_ = 0;
   begin_ = end_ = 0;
   failed_ = false;
+}
+
+std::int64_t PictureFile::ReadAt(std::uint64_t offset, std::uint8_t* out, std::size_t size) {
+  if (StopRequested()) return -1;
+  for (;;) {
+    const ssize_t n = ::pread(fd_, out, size, static_cast<off_t>(offset));
+    if (n >= 0) return n;
+    if (errno != EINTR) return -1;
+  }
+}
+
+std::int64_t PictureFile::Size() const {
+  struct stat st {};
+  if (::fstat(fd_, &st) != 0) return -1;
+  return st.st_size;
 }
 
 std::vector<std::uint8_t> PictureFile::Peek(std::size_t size) {

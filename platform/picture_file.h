@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/status.h"
+#include "platform/stop_signal.h"
 
 namespace platform {
 
@@ -16,8 +17,9 @@ class PictureFile {
  public:
   // Opens path and accepts it only when the opened descriptor is a regular file, so a FIFO,
   // a device, a socket or a folder is refused before anything is read and nothing can block.
-  // All reads go through that descriptor, never through the path again.
-  static std::unique_ptr<PictureFile> Open(const std::string& path, Status& status);
+  // All reads go through that descriptor, never through the path again. Once stop is raised,
+  // every read fails, as at the end of the file, so whatever decodes the file ends soon after.
+  static std::unique_ptr<PictureFile> Open(const std::string& path, Status& status, StopSignal stop = {});
 
   ~PictureFile();
   PictureFile(const PictureFile&) = delete;
@@ -33,16 +35,27 @@ class PictureFile {
   // Back to the first byte, for a decoder that must go through the file again.
   void Rewind();
 
+  // Up to size bytes from offset, apart from the reading position; -1 after a read error or a stop.
+  std::int64_t ReadAt(std::uint64_t offset, std::uint8_t* out, std::size_t size);
+  // The file's size now; -1 when it cannot be had.
+  std::int64_t Size() const;
+
   // Up to size bytes from the start of the file, without moving the reading position.
   std::vector<std::uint8_t> Peek(std::size_t size);
 
-  int descriptor() const { return fd_; }
+  // Asks the stop signal, for a decoder between two pieces of work; true from the first time it
+  // was raised on.
+  bool StopRequested();
+  // True once a stop was seen; no call asks the signal again.
+  bool Stopped() const { return stopped_; }
 
  private:
-  explicit PictureFile(int fd) : fd_(fd) {}
+  PictureFile(int fd, StopSignal stop) : fd_(fd), stop_(std::move(stop)) {}
   bool Fill();
 
   int fd_ = -1;
+  StopSignal stop_;
+  bool stopped_ = false;
   std::uint64_t offset_ = 0;  // file position of buffer_[0]
   std::vector<std::uint8_t> buffer_;
   std::size_t begin_ = 0;  // unread bytes are buffer_[begin_, end_)

@@ -28,16 +28,16 @@ std::shared_ptr<Picture> Wrap(std::unique_ptr<PictureDecoder> decoder) {
 
 }  // namespace
 
-std::shared_ptr<Picture> OpenAsJPEGMBS(const FolderItem& item) {
+std::shared_ptr<Picture> OpenAsJPEGMBS(const FolderItem& item, StopSignal stop) {
   Status status;
-  std::unique_ptr<PictureFile> file = PictureFile::Open(item.AbsolutePath(), status);
+  std::unique_ptr<PictureFile> file = PictureFile::Open(item.AbsolutePath(), status, std::move(stop));
   if (file == nullptr) return nullptr;
   return Wrap(JpegDecoder::Open(std::move(file)));
 }
 
-std::shared_ptr<Picture> FolderItem::OpenAsPicture() const {
+std::shared_ptr<Picture> FolderItem::OpenAsPicture(StopSignal stop) const {
   Status status;
-  std::unique_ptr<PictureFile> file = PictureFile::Open(path_, status);
+  std::unique_ptr<PictureFile> file = PictureFile::Open(path_, status, std::move(stop));
   if (file == nullptr) return nullptr;
   // The content decides the decoder, whatever the name says.
   const std::vector<std::uint8_t> head = file->Peek(kPngSignature.size());

@@ -19,10 +19,10 @@ void DeleteWords(void* words) {
 PictureRows::PictureRows(std::unique_ptr<PictureDecoder> decoder)
     : decoder_(std::move(decoder)), width_(decoder_->Width()), height_(decoder_->Height()) {
   const std::int64_t row_bytes = std::int64_t{width_} * 4;
-  row_limit_ =
-      row_bytes <= 0
-          ? 0
-          : static_cast<std::int32_t>(std::min<std::int64_t>(height_, kMaxDecodedPictureBytes / row_bytes));
+  const std::int64_t room = kMaxDecodedPictureBytes - decoder_->WorkingBytes();
+  budget_rows_ = row_bytes <= 0 || room <= 0 ? 0 : room / row_bytes;
+  row_limit_ = static_cast<std::int32_t>(std::min<std::int64_t>(height_, budget_rows_));
+  if (row_limit_ == 0) StopDecoding();
 }
 
 std::uint32_t PictureRows::Pixel(std::int32_t x, std::int32_t y) {
@@ -30,6 +30,17 @@ std::uint32_t PictureRows::Pixel(std::int32_t x, std::int32_t y) {
   const std::uint32_t* row = Row(y);
   if (row == nullptr) return kOutsideColour;
   return row[x] & 0x00FFFFFF;
+}
+
+void PictureRows::ExpectRows(std::int32_t rows) {
+  expected_ = std::clamp(rows, 0, height_);
+  // Room for them all now, so that reading down to them never needs to move the rows; a picture
+  // whose top rows cannot all be kept gives none of them.
+  if (decoder_ != nullptr && decoded_ < expected_ && !Reserve(expected_)) StopDecoding();
+}
+
+bool PictureRows::Interrupted() const {
+  return interrupted_ || (decoder_ != nullptr && decoder_->Interrupted());
 }
 
 const std::uint32_t* PictureRows::Row(std::int32_t y) {
@@ -42,15 +53,35 @@ const std::uint32_t* PictureRows::Row(std::int32_t y) {
 void PictureRows::DecodeThrough(std::int32_t y) {
   if (decoder_ == nullptr) return;
   const std::size_t width = static_cast<std::size_t>(width_);
-  const std::int32_t last = std::min(y, row_limit_ - 1);
+  std::int32_t last = std::min(y, row_limit_ - 1);
   if (last < decoded_) return;
-  const std::size_t whole = static_cast<std::size_t>(row_limit_) * width;
+  if (decoder_->RowsComeInReadings()) {
+    // Every reading goes through all the data: one brings every row expected, and at least as
+    // many rows again as are held, so that reading down row by row takes few readings.
+    const std::int32_t wanted = std::min(std::max({last, expected_ - 1, decoded_ * 2}), row_limit_ - 1);
+    if (Reserve(wanted + 1)) {
+      last = wanted;
+    } else if (!Reserve(last + 1)) {
+      StopDecoding();
+      return;
+    }
+    words_.resize(static_cast<std::size_t>(last + 1) * width);
+    decoded_ +=
+        decoder_->NextRows(words_.data() + static_cast<std::size_t>(decoded_) * width, last + 1 - decoded_);
+    words_.resize(static_cast<std::size_t>(decoded_) * width);
+    if (decoded_ <= last) {
+      StopDecoding();
+      return;
+    }
+  }
   while (decoded_ <= last) {
-    // Grows geometrically, so reading down a tall picture stays linear, but only with rows
-    // that really decode, and never past the limit.
-    const std::size_t end = static_cast<std::size_t>(decoded_ + 1) * width;
-    if (end > words_.capacity()) words_.reserve(std::min(whole, std::max(end, words_.capacity() * 2)));
-    words_.resize(end);
+    // Grows only with rows that really decode, so a header that claims more rows than the data
+    // holds costs nothing.
+    if (!Reserve(decoded_ + 1)) {
+      StopDecoding();
+      return;
+    }
+    words_.resize(static_cast<std::size_t>(decoded_ + 1) * width);
     if (!decoder_->NextRow(words_.data() + static_cast<std::size_t>(decoded_) * width)) {
       words_.resize(static_cast<std::size_t>(decoded_) * width);
       StopDecoding();
@@ -61,14 +92,26 @@ void PictureRows::DecodeThrough(std::int32_t y) {
   if (decoded_ == height_) StopDecoding();
 }
 
+bool PictureRows::Reserve(std::int64_t rows) {
+  const std::int64_t held = static_cast<std::int64_t>(words_.capacity()) / width_;
+  if (rows <= held) return true;
+  // Geometric growth keeps reading down a tall picture linear. Moving to a larger block holds the
+  // old one until the rows are across, so both together stay within the budget.
+  const std::int64_t grown =
+      std::min({std::max(rows, held * 2), std::int64_t{row_limit_}, budget_rows_ - held});
+  if (grown < rows) return false;
+  words_.reserve(static_cast<std::size_t>(grown) * static_cast<std::size_t>(width_));
+  return true;
+}
+
 void PictureRows::StopDecoding() {
-  decoder_.reset();
-}  // closes the file
+  if (decoder_ != nullptr && decoder_->Interrupted()) interrupted_ = true;
+  decoder_.reset();  // closes the file
+}
 
 QImage PictureRows::FullImage() {
   if (!full_.isNull()) return full_;
-  if (row_limit_ < height_ || height_ <= 0) return QImage();
-  words_.reserve(static_cast<std::size_t>(height_) * static_cast<std::size_t>(width_));
+  if (row_limit_ < height_ || height_ <= 0 || !Reserve(height_)) return QImage();
   DecodeThrough(height_ - 1);
   if (decoded_ == 0) return QImage();
   StopDecoding();

@@ -21,6 +21,8 @@ class PictureRows : public RGBSurface {
 
   std::uint32_t Pixel(std::int32_t x, std::int32_t y) override;
   QImage FullImage();
+  void ExpectRows(std::int32_t rows);
+  bool Interrupted() const;
 
   // Rows decoded so far; what a pixel read or a full decode has cost.
   std::int32_t DecodedRows() const { return decoded_; }
@@ -29,13 +31,17 @@ class PictureRows : public RGBSurface {
   // The row's words, decoding down to it first; null when it cannot be had.
   const std::uint32_t* Row(std::int32_t y);
   void DecodeThrough(std::int32_t y);
+  bool Reserve(std::int64_t rows);
   void StopDecoding();
 
   std::unique_ptr<PictureDecoder> decoder_;  // released once no more rows will come
   std::int32_t width_;
   std::int32_t height_;
-  std::int32_t row_limit_;  // rows that fit in kMaxDecodedPictureBytes
+  std::int64_t budget_rows_;  // rows that fit in kMaxDecodedPictureBytes beside the decoder's own memory
+  std::int32_t row_limit_;    // the most rows ever kept: budget_rows_, or the height
+  std::int32_t expected_ = 0;
   std::int32_t decoded_ = 0;
+  bool interrupted_ = false;
   std::vector<std::uint32_t> words_;  // decoded_ rows, width_ words each
   QImage full_;                       // after FullImage the rows live here, shared with the caller's copy
 };

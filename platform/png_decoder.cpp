@@ -2,9 +2,10 @@
 #include "platform/png_decoder.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <csetjmp>
-#include <cstring>
+#include <vector>
 
 #include <png.h>
 
@@ -26,6 +27,14 @@ namespace {
 using Session = PngDecoder::Session;
 
 constexpr std::size_t kReadStepBytes = 512;
+// RGBA with 16 bits a sample, the widest pixel any of the transformations below produces.
+constexpr std::int64_t kWidestPixelBytes = 8;
+
+std::atomic<std::int64_t> g_rows_inflated{0};
+
+void CountInflatedRow(png_structp, png_uint_32, int) {  // libpng calls it only for rows it decoded
+  g_rows_inflated.fetch_add(1, std::memory_order_relaxed);
+}
 
 void Error(png_structp png, png_const_charp) {
   png_longjmp(png, 1);
@@ -67,6 +76,7 @@ std::unique_ptr<Session> StartSession(PictureFile& file) {
   s->info = png_create_info_struct(s->png);
   if (s->info == nullptr) return nullptr;
   png_set_read_fn(s->png, &file, ReadData);
+  png_set_read_status_fn(s->png, CountInflatedRow);
   // Image data is read in steps of this size, and a step that the file cannot fill is lost
   // whole; small steps keep the rows before a cut usable.
   png_set_compression_buffer_size(s->png, kReadStepBytes);
@@ -80,18 +90,21 @@ bool ReadRow(Session& s, std::uint32_t* row) {
   return true;
 }
 
-// Runs every pass over every row, combining the rows [first, first + count) into block and
-// the others into scratch.
-bool ReadAllPasses(Session& s, std::uint32_t* block, std::int32_t first, std::int32_t count,
-                   std::int32_t height, std::uint32_t* scratch, std::size_t width) {
+// Runs the passes, combining the rows [first, first + count) into rows and the others into
+// scratch. The last pass ends after the last row kept: nothing later in the stream changes it.
+// False on damage or a stop; completed_rows then says how far the rows are final.
+bool ReadPasses(Session& s, PictureFile& file, std::uint32_t* rows, std::int32_t first, std::int32_t count,
+                std::int32_t height, std::uint32_t* scratch, std::size_t width) {
   if (setjmp(png_jmpbuf(s.png)) != 0) return false;
+  const std::int32_t end = first + count;
   for (int pass = 0; pass < s.passes; ++pass) {
-    for (std::int32_t y = 0; y < height; ++y) {
+    const bool last_pass = pass == s.passes - 1;
+    for (std::int32_t y = 0; y < (last_pass ? end : height); ++y) {
+      if (file.StopRequested()) return false;
       std::uint32_t* target =
-          (y >= first && y < first + count) ? block + static_cast<std::size_t>(y - first) * width : scratch;
+          (y >= first && y < end) ? rows + static_cast<std::size_t>(y - first) * width : scratch;
       png_read_row(s.png, reinterpret_cast<png_bytep>(target), nullptr);
-      // The last pass finishes the odd rows; the even ones were final before it began.
-      if (pass == s.passes - 1) s.completed_rows = y + 1;
+      if (last_pass) s.completed_rows = y + 1;
     }
   }
   return true;
@@ -99,9 +112,8 @@ bool ReadAllPasses(Session& s, std::uint32_t* block, std::int32_t first, std::in
 
 }  // namespace
 
-PngDecoder::PngDecoder(std::unique_ptr<PictureFile> file, std::unique_ptr<Session> session,
-                       std::int64_t block_bytes)
-    : file_(std::move(file)), session_(std::move(session)), block_bytes_(block_bytes) {
+PngDecoder::PngDecoder(std::unique_ptr<PictureFile> file, std::unique_ptr<Session> session)
+    : file_(std::move(file)), session_(std::move(session)) {
   width_ = static_cast<std::int32_t>(png_get_image_width(session_->png, session_->info));
   height_ = static_cast<std::int32_t>(png_get_image_height(session_->png, session_->info));
   interlaced_ = session_->passes > 1;
@@ -109,60 +121,64 @@ PngDecoder::PngDecoder(std::unique_ptr<PictureFile> file, std::unique_ptr<Sessio
 
 PngDecoder::~PngDecoder() = default;
 
-std::unique_ptr<PngDecoder> PngDecoder::Open(std::unique_ptr<PictureFile> file,
-                                             std::int64_t interlaced_block_bytes) {
+std::unique_ptr<PngDecoder> PngDecoder::Open(std::unique_ptr<PictureFile> file) {
   std::unique_ptr<Session> session = StartSession(*file);
   if (session == nullptr) return nullptr;
   // libpng's own limits (a million pixels a side) keep these in range.
   if (png_get_image_width(session->png, session->info) == 0 ||
       png_get_image_height(session->png, session->info) == 0)
     return nullptr;
-  return std::unique_ptr<PngDecoder>(
-      new PngDecoder(std::move(file), std::move(session), interlaced_block_bytes));
+  return std::unique_ptr<PngDecoder>(new PngDecoder(std::move(file), std::move(session)));
+}
+
+std::int64_t PngDecoder::WorkingBytes() const {
+  // libpng keeps the row being read and the one before it, at the widest pixel its
+  // transformations reach (8 bytes), on a width rounded up to 8; interlaced rows that are not
+  // kept are combined into a scratch row of our own.
+  const std::int64_t padded = (std::int64_t{width_} + 7) / 8 * 8;
+  return 2 * (padded * kWidestPixelBytes + 64) + (interlaced_ ? std::int64_t{width_} * 4 : 0);
+}
+
+std::int64_t PngDecoder::RowsInflated() {
+  return g_rows_inflated.load(std::memory_order_relaxed);
 }
 
 bool PngDecoder::NextRow(std::uint32_t* row) {
+  if (interlaced_) return NextRows(row, 1) == 1;
   if (ended_ || next_row_ >= height_) return false;
-  if (!interlaced_) {
-    if (!ReadRow(*session_, row)) {
-      ended_ = true;
-      return false;
-    }
-    ++next_row_;
-    return true;
+  if (file_->StopRequested() || !ReadRow(*session_, row)) {
+    ended_ = true;
+    return false;
   }
-  if (next_row_ >= block_first_ + block_rows_) {
-    if (block_damaged_ || !DecodeInterlacedBlock()) {
-      ended_ = true;
-      return false;
-    }
-  }
-  const std::size_t width = static_cast<std::size_t>(width_);
-  std::memcpy(row, block_.data() + static_cast<std::size_t>(next_row_ - block_first_) * width, width * 4);
   ++next_row_;
   return true;
 }
 
-bool PngDecoder::DecodeInterlacedBlock() {
-  if (next_row_ > 0) {  // the opening session has read the header only; later blocks start over
+std::int32_t PngDecoder::NextRows(std::uint32_t* rows, std::int32_t count) {
+  if (!interlaced_) return PictureDecoder::NextRows(rows, count);
+  if (ended_) return 0;
+  count = std::min(count, height_ - next_row_);
+  const std::int32_t got = ReadInterlaced(rows, count);
+  next_row_ += got;
+  if (got < count) ended_ = true;
+  return got;
+}
+
+std::int32_t PngDecoder::ReadInterlaced(std::uint32_t* rows, std::int32_t count) {
+  if (count <= 0) return 0;
+  if (!session_fresh_) {  // a later block: the stream starts over
     session_.reset();
     file_->Rewind();
     session_ = StartSession(*file_);
-    if (session_ == nullptr) return false;
+    if (session_ == nullptr) return 0;
   }
-  const std::size_t width = static_cast<std::size_t>(width_);
-  const std::int64_t fit = std::max<std::int64_t>(1, block_bytes_ / (std::int64_t{width_} * 4));
-  const auto count = static_cast<std::int32_t>(std::min<std::int64_t>(fit, height_ - next_row_));
-  block_.assign(static_cast<std::size_t>(count) * width, 0);
-  std::vector<std::uint32_t> scratch(width);
-  const bool whole =
-      ReadAllPasses(*session_, block_.data(), next_row_, count, height_, scratch.data(), width);
-  block_first_ = next_row_;
-  block_rows_ = whole ? count : std::clamp(session_->completed_rows - next_row_, 0, count);
-  // Damage past this block's end leaves it whole; the next block is read up to the damage.
-  block_damaged_ = !whole && session_->completed_rows < next_row_ + count;
-  session_.reset();
-  return block_rows_ > 0;
+  session_fresh_ = false;
+  std::vector<std::uint32_t> scratch(static_cast<std::size_t>(width_));
+  const bool whole = ReadPasses(*session_, *file_, rows, next_row_, count, height_, scratch.data(),
+                                static_cast<std::size_t>(width_));
+  const std::int32_t got = whole ? count : std::clamp(session_->completed_rows - next_row_, 0, count);
+  session_.reset();  // its buffers are not needed until another block is asked for
+  return got;
 }
 
 }  // namespace platform

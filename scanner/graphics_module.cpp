@@ -1,6 +1,8 @@
 // Colour comparison and the walk through the site rule table.
 #include "scanner/graphics_module.h"
 
+#include <algorithm>
+
 #include "platform/int_convert.h"
 #include "scanner/site_rules.h"
 
@@ -34,6 +36,18 @@ bool RuleMatches(const SiteRule& rule, platform::Picture& picture, platform::RGB
   return true;
 }
 
+// One past the lowest row any rule tests.
+std::int32_t RowsTheRulesReach() {
+  static const std::int32_t rows = [] {
+    std::int32_t deepest = -1;
+    for (const SiteBlock& block : kSiteBlocks)
+      for (const SiteRule& rule : block.rules)
+        for (const PixelTest& test : rule.tests()) deepest = std::max(deepest, test.y);
+    return deepest + 1;
+  }();
+  return rows;
+}
+
 }  // namespace
 
 bool Graphics_CompareColors(std::uint32_t a, std::uint32_t b) {
@@ -41,6 +55,8 @@ bool Graphics_CompareColors(std::uint32_t a, std::uint32_t b) {
 }
 
 std::string Graphics_ClassifyPicture(const SiteSwitches& check_boxes, platform::Picture& picture) {
+  // Said before any pixel is read, so that an interlaced picture is read through only once.
+  picture.ExpectRows(RowsTheRulesReach());
   platform::RGBSurface& surface = picture.RGBSurface();
   std::string label;
   for (const SiteBlock& block : kSiteBlocks) {

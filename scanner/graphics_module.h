@@ -26,7 +26,8 @@ class SiteSwitches {
 // The page label: "facebook" for a page, "facebook_thumbnail" for a thumbnail, and so on, or ""
 // when no ticked site matches. Sites are tried in index order, each only when its box is ticked
 // and no earlier site gave a label; within a site every rule is tried and the last match wins.
-// Only the pixels the rules reach are read, so only the rows down to them are decoded.
+// Only the pixels the rules reach are read, so only the rows down to them are decoded; a
+// picture whose rows down to them cannot be had within its memory limit gets no label.
 std::string Graphics_ClassifyPicture(const SiteSwitches& check_boxes, platform::Picture& picture);
 
 }  // namespace GraphicsModule

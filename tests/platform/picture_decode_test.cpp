@@ -2,13 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
-#include <QBuffer>
 #include <QImage>
 #include <QImageReader>
-#include <QImageWriter>
 
 #include "platform/folder_item.h"
 #include "platform/picture.h"
@@ -30,18 +29,6 @@ QImage ReferenceDecode(const std::string& path) {
   QImageReader reader(QString::fromStdString(path));
   reader.setAutoTransform(false);
   return reader.read().convertToFormat(QImage::Format_ARGB32);
-}
-
-std::string WriteWithQt(const tmtest::RgbPicture& picture, const char* format) {
-  QImage image(picture.width, picture.height, QImage::Format_RGB32);
-  for (int y = 0; y < picture.height; ++y)
-    for (int x = 0; x < picture.width; ++x) image.setPixel(x, y, picture.at(x, y) | 0xFF000000u);
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  QImageWriter writer(&buffer, format);
-  EXPECT_TRUE(writer.write(image)) << format;
-  return bytes.toStdString();
 }
 
 // Counts the pixels where the picture differs from the reference, naming the first.
@@ -104,8 +91,8 @@ const Form kForms[] = {
      [](const tmtest::RgbPicture& p) { return EncodePng(p, PngForm::kRgb16, true); }},
     {"png interlaced grey alpha",
      [](const tmtest::RgbPicture& p) { return EncodePng(p, PngForm::kGreyAlpha, true); }},
-    {"bmp", [](const tmtest::RgbPicture& p) { return WriteWithQt(p, "bmp"); }},
-    {"tiff", [](const tmtest::RgbPicture& p) { return WriteWithQt(p, "tiff"); }},
+    {"bmp", [](const tmtest::RgbPicture& p) { return tmtest::EncodeWithQt(p, "bmp"); }},
+    {"tiff", [](const tmtest::RgbPicture& p) { return tmtest::EncodeWithQt(p, "tiff"); }},
 };
 
 TEST(PictureDecode, EveryFormMatchesAFullDecode) {
@@ -167,33 +154,63 @@ TEST(PictureDecode, PixelsAreReadFromTheTopDownOnlyAsFarAsAsked) {
   }
 }
 
-// An interlaced picture taller than one block of kept rows is read again for every block.
-TEST(PictureDecode, InterlacedPngInSeveralBlocks) {
+// Read row by row without a word on how far, an interlaced picture takes a few readings of its
+// stream, each keeping at least as many rows again; damage in the last pass keeps the rows it
+// had finished, in whichever reading they fall.
+TEST(PictureDecode, InterlacedPngReadRowByRow) {
   tmtest::TempFolder folder;
   const tmtest::RgbPicture source = tmtest::PatternPicture(61, 45, 9);
   const std::string bytes = EncodePng(source, PngForm::kRgba, true);
   const std::string whole = folder.WriteFile("whole.png", bytes);
   const std::string cut = folder.WriteFile("cut.png", bytes.substr(0, bytes.size() * 15 / 16));
   const QImage reference = ReferenceDecode(whole);
-  const auto open = [](const std::string& path) {
-    platform::Status status;
-    // Seven rows a block: the last block holds three.
-    auto decoder = platform::PngDecoder::Open(platform::PictureFile::Open(path, status), 61 * 4 * 7);
-    EXPECT_NE(decoder, nullptr);
-    return std::make_shared<platform::DecodedPicture>(std::move(decoder));
-  };
-  std::shared_ptr<Picture> picture = open(whole);
-  EXPECT_TRUE(SamePixels(*picture, reference));
-  EXPECT_TRUE(SameImage(open(whole)->FullImage(), reference));
+  EXPECT_TRUE(SamePixels(*FolderItem(whole).OpenAsPicture(), reference));
 
-  // Cut in the last pass: the rows it had finished stay, in whichever block they fall.
-  std::shared_ptr<Picture> damaged = open(cut);
-  EXPECT_EQ(damaged->RGBSurface().Pixel(3, 44), 0u);
+  std::shared_ptr<Picture> damaged = FolderItem(cut).OpenAsPicture();
+  ASSERT_NE(damaged, nullptr);
+  for (int y = 0; y < 45; ++y) damaged->RGBSurface().Pixel(0, y);
   const std::int32_t kept = DecodedRows(damaged);
   EXPECT_GT(kept, 14);
   EXPECT_LT(kept, 45);
   for (int y = 0; y < kept; ++y)
-    EXPECT_EQ(damaged->RGBSurface().Pixel(60, y), reference.pixel(60, y) & 0xFFFFFFu);
+    EXPECT_EQ(damaged->RGBSurface().Pixel(60, y), reference.pixel(60, y) & 0xFFFFFFu) << "row " << y;
+  EXPECT_EQ(damaged->RGBSurface().Pixel(3, 44), 0u);
+}
+
+// Every reading of an interlaced stream inflates it to the end, so the rows said to be expected
+// come from one reading, whatever order their pixels are read in.
+TEST(PictureDecode, InterlacedPngIsInflatedOnceForTheRowsExpected) {
+  tmtest::TempFolder folder;
+  const std::string path =
+      folder.WriteFile("interlaced.png", EncodePng(tmtest::PatternPicture(64, 300, 4), PngForm::kRgb, true));
+  const QImage reference = ReferenceDecode(path);
+  const auto inflated_by = [](const std::function<void()>& work) {
+    const std::int64_t before = platform::PngDecoder::RowsInflated();
+    work();
+    return platform::PngDecoder::RowsInflated() - before;
+  };
+  const std::int64_t one_reading =
+      inflated_by([&] { EXPECT_TRUE(SameImage(FolderItem(path).OpenAsPicture()->FullImage(), reference)); });
+  EXPECT_GT(one_reading, 300);
+
+  std::shared_ptr<Picture> picture = FolderItem(path).OpenAsPicture();
+  picture->ExpectRows(73);
+  const std::int64_t expected_rows = inflated_by([&] {
+    for (int y : {30, 72, 5, 0, 41, 72})
+      EXPECT_EQ(picture->RGBSurface().Pixel(17, y), reference.pixel(17, y) & 0xFFFFFFu) << "row " << y;
+  });
+  EXPECT_EQ(DecodedRows(picture), 73);
+  EXPECT_LT(expected_rows, one_reading) << "the last pass ends after row 72";
+  EXPECT_GT(expected_rows, one_reading / 2) << "the passes before it go through every row";
+  EXPECT_EQ(inflated_by([&] { EXPECT_TRUE(SameImage(picture->FullImage(), reference)); }), one_reading);
+
+  // Read row by row with no rows expected, the readings double what they keep: a few, not 300.
+  std::shared_ptr<Picture> unexpected = FolderItem(path).OpenAsPicture();
+  const std::int64_t row_by_row = inflated_by([&] {
+    for (int y = 0; y < 300; ++y) unexpected->RGBSurface().Pixel(0, y);
+  });
+  EXPECT_LE(row_by_row, 10 * one_reading);
+  EXPECT_TRUE(SameImage(unexpected->FullImage(), reference));
 }
 
 TEST(PictureDecode, PlacesOutsideThePictureAreOpaqueBlack) {

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <limits>
+#include <optional>
+#include <string>
 
 #include <QCoreApplication>
 #include <QTranslator>
@@ -68,10 +70,47 @@ TEST(GetLocalizedString, UsesAnInstalledTranslatorElseTheDefault) {
   QCoreApplication::removeTranslator(&translator);
 }
 
+// File-system metadata can hold any 64-bit time; what no Date can hold is refused, never overflowed.
+TEST(Date, FileTimesFarOutOfRangeAreRefused) {
+  constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
+  constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
+  constexpr std::int64_t kLast = kMax / 1000 - 86400;  // the last whole second a Date holds
+  const struct {
+    std::int64_t seconds;
+    std::int64_t nanoseconds;
+    std::optional<std::int64_t> total_seconds;  // none: refused
+  } cases[] = {
+      {kMax, 0, std::nullopt},
+      {kMin, 0, std::nullopt},
+      {kMax, kMax, std::nullopt},
+      {kMin, kMin, std::nullopt},
+      {kLast + 1, 0, std::nullopt},
+      {-kLast - 1, 0, std::nullopt},
+      {kLast, 0, kLast},
+      {-kLast, 0, -kLast},
+      {kLast, 999999999, kLast},
+      {kLast, 1000000000, std::nullopt},  // carries past the end
+      {-kLast, -1, std::nullopt},
+      {1000, 2500000000, 1002},  // nanoseconds beyond a second carry into the seconds
+      {1000, -1, 999},
+      {1000, kMax, 1000 + kMax / 1000000000},
+      {0, kMin, kMin / 1000000000 - 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.seconds) + " s " + std::to_string(c.nanoseconds) + " ns");
+    const std::optional<platform::Date> date = platform::Date::FromUnixTime(c.seconds, c.nanoseconds);
+    ASSERT_EQ(date.has_value(), c.total_seconds.has_value());
+    if (!date) continue;
+    EXPECT_EQ(date->TotalSeconds(), *c.total_seconds);
+    EXPECT_TRUE(date->ToQDateTime().isValid());
+    EXPECT_FALSE(date->LongDate().empty());
+  }
+}
+
 TEST(Date, TotalSecondsIsWholeSecondsRoundedDown) {
-  EXPECT_EQ(platform::Date::FromUnixTime(1000, 999999999).TotalSeconds(), 1000);
-  EXPECT_EQ(platform::Date::FromUnixTime(1000, 0).TotalSeconds(), 1000);
-  EXPECT_EQ(platform::Date::FromUnixTime(-1, 500000000).TotalSeconds(), -1);
+  EXPECT_EQ(platform::Date::FromUnixTime(1000, 999999999)->TotalSeconds(), 1000);
+  EXPECT_EQ(platform::Date::FromUnixTime(1000, 0)->TotalSeconds(), 1000);
+  EXPECT_EQ(platform::Date::FromUnixTime(-1, 500000000)->TotalSeconds(), -1);
   const platform::Date now;
   EXPECT_FALSE(now.LongDate().empty());
   EXPECT_FALSE(now.LongTime().empty());

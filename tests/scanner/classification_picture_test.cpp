@@ -1,12 +1,14 @@
 // Classification of real picture files: only the top rows are decoded, and odd sizes are safe.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
 #include "platform/folder_item.h"
 #include "platform/picture.h"
 #include "platform/picture_decoded.h"
+#include "platform/png_decoder.h"
 #include "scanner/graphics_module.h"
 #include "tests/support/picture_fixtures.h"
 #include "tests/support/temp_folder.h"
@@ -54,6 +56,23 @@ TEST(ClassifyPicture, TallPreviewIsClassifiedFromItsTopRowsAlone) {
     EXPECT_EQ(Graphics_ClassifyPicture(AllTicked(), *picture), "facebook");
     EXPECT_LE(DecodedRows(*picture), 73) << "the rules reach down to row 72 only";
   }
+}
+
+// Each row of an interlaced picture is final only after the last pass, so each reading of it
+// inflates the whole stream; the classification takes all the rows it reaches from one reading.
+TEST(ClassifyPicture, InterlacedPreviewIsInflatedOnce) {
+  tmtest::TempFolder folder;
+  const FolderItem item(
+      folder.WriteFile("page.png", EncodePng(FacebookPage(1024, 600), tmtest::PngForm::kRgb, true)));
+  std::int64_t before = platform::PngDecoder::RowsInflated();
+  ASSERT_FALSE(item.OpenAsPicture()->FullImage().isNull());
+  const std::int64_t one_reading = platform::PngDecoder::RowsInflated() - before;
+
+  std::shared_ptr<platform::Picture> picture = item.OpenAsPicture();
+  before = platform::PngDecoder::RowsInflated();
+  EXPECT_EQ(Graphics_ClassifyPicture(AllTicked(), *picture), "facebook");
+  EXPECT_LT(platform::PngDecoder::RowsInflated() - before, one_reading);
+  EXPECT_EQ(DecodedRows(*picture), 73);
 }
 
 TEST(ClassifyPicture, PicturesSmallerThanTheRulesReachGiveNoLabel) {

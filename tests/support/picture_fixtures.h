@@ -11,6 +11,10 @@
 #include <jpeglib.h>
 #include <png.h>
 
+#include <QBuffer>
+#include <QImage>
+#include <QImageWriter>
+
 namespace tmtest {
 
 // Colours as 0x00RRGGBB, row by row.
@@ -242,6 +246,18 @@ inline std::string EncodePng(const RgbPicture& picture, PngForm form, bool inter
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
   return bytes;
+}
+
+// The picture in a format that Qt writes ("bmp", "tiff", ...); empty when Qt cannot write it.
+inline std::string EncodeWithQt(const RgbPicture& picture, const char* format) {
+  QImage image(picture.width, picture.height, QImage::Format_RGB32);
+  for (int y = 0; y < picture.height; ++y)
+    for (int x = 0; x < picture.width; ++x) image.setPixel(x, y, picture.at(x, y) | 0xFF000000u);
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  if (!QImageWriter(&buffer, format).write(image)) return std::string();
+  return bytes.toStdString();
 }
 
 // Rewrites the height in a PNG's header (and the header's checksum), so the header claims more
