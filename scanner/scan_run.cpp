@@ -164,12 +164,15 @@ class Run {
         break;
     }
     const bool jpeg = platform::EqualsIgnoreCase(gKestraneGlobals1::FS_GetExtension(entry), "jpeg");
-    std::shared_ptr<platform::Picture> picture = jpeg ? platform::OpenAsJPEGMBS(entry) : entry.OpenAsPicture();
+    // The decoders ask the stop signal as they go, so a Stop is answered promptly whatever the
+    // picture costs to decode; what they gave up on is not classified.
+    const platform::StopSignal stop = [this] { return StopRequested(); };
+    std::shared_ptr<platform::Picture> picture = jpeg ? platform::OpenAsJPEGMBS(entry, stop) : entry.OpenAsPicture(stop);
     // A name says nothing sure about a file's contents: a PNG named ".jpeg" is still a picture.
-    if (!picture && jpeg) picture = entry.OpenAsPicture();
+    if (!picture && jpeg && !StopRequested()) picture = entry.OpenAsPicture(stop);
     if (!picture) return true;
     const std::string label = GraphicsModule::Graphics_ClassifyPicture(controls_, *picture);
-    if (label.empty()) return true;
+    if (label.empty() || picture->Interrupted()) return true;
     return HandleMatch(entry, check, *picture, label, listing);
   }
 

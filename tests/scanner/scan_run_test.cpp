@@ -294,6 +294,32 @@ TEST_F(ScanRunTest, StopEndsTheRunAtTheNextPassWithItsFooter) {
   EXPECT_EQ(view.idle, 1);
 }
 
+// The decoders ask the stop signal between rows: a Stop pressed while a picture is decoded ends the
+// run at once, and the picture it interrupted is neither classified nor copied.
+TEST_F(ScanRunTest, StopDuringADecodeEndsTheRunWithoutClassifyingThatPicture) {
+  const std::string png = EncodePng(tmtest::PictureForRule(0, 1), tmtest::PngForm::kRgb);
+  const std::string jpeg = tmtest::ExactJpeg(tmtest::PictureForRule(0, 1));
+  for (const auto& [name, bytes] : {std::pair{"a.png", png}, {"b.jpeg", jpeg}, {"c.png", png}}) {
+    SCOPED_TRACE(name);
+    const std::string folder = tmp_ / (std::string("source-") + name);
+    const std::string run = tmp_ / (std::string("run-") + name);
+    ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+    ASSERT_EQ(::mkdir(run.c_str(), 0755), 0);
+    WriteFileAt(folder + "/" + name, bytes);
+    WriteFileAt(folder + "/other.png", png);
+    int asked = 0;
+    RecordingView view;
+    // The pass asks once at its top; the third question comes from inside the decoder.
+    scanner::Thread1_Run(ScanRequest{FolderItem(run), FolderItem(folder), QSize(535, 515)}, controls_, view,
+                         [&] { return ++asked >= 3; });
+    EXPECT_EQ(view.status.size(), 1u) << "the run ends at the next pass";
+    EXPECT_TRUE(RecordedNames(run).empty());
+    EXPECT_FALSE(FolderItem(run + "/facebook").Exists());
+    EXPECT_THAT(tmtest::ReadLines(run + "/Log.txt").back(), StartsWith("Completed - "));
+    EXPECT_TRUE(view.told.empty()) << "a Stop is not an early end";
+  }
+}
+
 TEST_F(ScanRunTest, StopBeforeTheFirstPassStillWritesHeaderAndFooter) {
   for (int i = 0; i < 3; ++i) AddFile("x" + std::to_string(i), "junk");
   stop_.store(true);
