@@ -29,6 +29,7 @@ class ImageReaderDecoder : public PictureDecoder {
   // The stored colour of each pixel; alpha is dropped, never blended.
   bool NextRow(std::uint32_t* row) override;
   bool Interrupted() const override { return file_->Stopped(); }
+  int ReadError() const override { return file_->ReadError(); }
 
  private:
   explicit ImageReaderDecoder(std::unique_ptr<PictureFile> file);

@@ -13,6 +13,7 @@ enum class Call {
   kAllocate,  // reserving room for a file (fallocate): length is the bytes reserved
   kTruncate,  // cutting a file to its length (ftruncate)
   kSetDates,  // setting a file's dates
+  kRead,      // read() or pread() of a file that is examined or copied
 };
 
 // Consulted before every such call. Called from any thread; an implementation must be thread-safe.

@@ -214,6 +214,10 @@ bool JpegDecoder::Interrupted() const {
   return session_->file->Stopped();
 }
 
+int JpegDecoder::ReadError() const {
+  return session_->file->ReadError();
+}
+
 bool JpegDecoder::NextRow(std::uint32_t* row) {
   if (ended_) return false;
   Session& s = *session_;

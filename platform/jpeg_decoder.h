@@ -24,6 +24,7 @@ class JpegDecoder : public PictureDecoder {
   // never shows made-up pixels.
   bool NextRow(std::uint32_t* row) override;
   bool Interrupted() const override;
+  int ReadError() const override;
 
   struct Session;  // libjpeg-turbo's state, defined in the source
 

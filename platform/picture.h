@@ -49,6 +49,10 @@ class Picture {
   // rows it did not reach read as undecoded (opaque black), so whatever was read from the
   // picture may be incomplete and is best discarded. A picture held in memory is never cut short.
   virtual bool Interrupted() const { return false; }
+
+  // The errno of a read of the picture's file that failed (an I/O error), or 0. Such a picture
+  // was not read whole, so "no label" says nothing about the file.
+  virtual int ReadError() const { return 0; }
 };
 
 // Decodes a JPEG file through libjpeg-turbo. None when the file is not a regular file, cannot be

@@ -20,6 +20,7 @@ class DecodedPicture : public Picture {
   void ExpectRows(std::int32_t rows) override { rows_.ExpectRows(rows); }
   QImage FullImage() override { return rows_.FullImage(); }
   bool Interrupted() const override { return rows_.Interrupted(); }
+  int ReadError() const override { return rows_.ReadError(); }
 
   std::int32_t DecodedRows() const { return rows_.DecodedRows(); }
 

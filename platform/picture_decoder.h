@@ -37,6 +37,8 @@ class PictureDecoder {
 
   // True once the stop signal given to the file cut the decoding short.
   virtual bool Interrupted() const = 0;
+  // The errno of a read of the file that failed, or 0.
+  virtual int ReadError() const = 0;
 };
 
 }  // namespace platform

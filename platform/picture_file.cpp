@@ -1,6 +1,8 @@
 // PictureFile over open, fstat and pread, with one reusable chunk buffer.
 #include "platform/picture_file.h"
 
+#include "platform/io_faults.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -35,7 +37,7 @@ std::unique_ptr<PictureFile> PictureFile::Open(const std::string& path, Status& 
     return nullptr;
   }
   status = Status::Ok();
-  return std::unique_ptr<PictureFile>(new PictureFile(fd, std::move(stop)));
+  return std::unique_ptr<PictureFile>(new PictureFile(fd, path, std::move(stop)));
 }
 
 PictureFile::~PictureFile() {
@@ -53,7 +55,7 @@ bool PictureFile::Fill() {
   begin_ = end_ = 0;
   buffer_.resize(kChunkSize);
   for (;;) {
-    const ssize_t n = ::pread(fd_, buffer_.data(), buffer_.size(), static_cast<off_t>(offset_));
+    const ssize_t n = Pread(buffer_.data(), buffer_.size(), offset_);
     if (n > 0) {
       end_ = static_cast<std::size_t>(n);
       return true;
@@ -102,10 +104,19 @@ void PictureFile::Rewind() {
 std::int64_t PictureFile::ReadAt(std::uint64_t offset, std::uint8_t* out, std::size_t size) {
   if (StopRequested()) return -1;
   for (;;) {
-    const ssize_t n = ::pread(fd_, out, size, static_cast<off_t>(offset));
+    const ssize_t n = Pread(out, size, offset);
     if (n >= 0) return n;
     if (errno != EINTR) return -1;
   }
+}
+
+ssize_t PictureFile::Pread(void* out, std::size_t size, std::uint64_t offset) {
+  std::size_t length = size;
+  const int injected = io_faults::Before(io_faults::Call::kRead, path_, length);
+  const ssize_t n = injected != 0 ? -1 : ::pread(fd_, out, length, static_cast<off_t>(offset));
+  if (injected != 0) errno = injected;
+  if (n < 0 && errno != EINTR && read_error_ == 0) read_error_ = errno;
+  return n;
 }
 
 std::int64_t PictureFile::Size() const {

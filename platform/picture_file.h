@@ -48,12 +48,15 @@ class PictureFile {
   bool StopRequested();
   // True once a stop was seen; no call asks the signal again.
   bool Stopped() const { return stopped_; }
+  // The errno of the first read that failed, or 0: such a file was not read to its end.
+  int ReadError() const { return read_error_; }
 
  private:
-  PictureFile(int fd, StopSignal stop) : fd_(fd), stop_(std::move(stop)) {}
+  PictureFile(int fd, std::string path, StopSignal stop) : fd_(fd), path_(std::move(path)), stop_(std::move(stop)) {}
   bool Fill();
 
   int fd_ = -1;
+  std::string path_;
   StopSignal stop_;
   bool stopped_ = false;
   std::uint64_t offset_ = 0;  // file position of buffer_[0]
@@ -61,6 +64,9 @@ class PictureFile {
   std::size_t begin_ = 0;  // unread bytes are buffer_[begin_, end_)
   std::size_t end_ = 0;
   bool failed_ = false;
+  int read_error_ = 0;
+  // pread through the fault seam; -1 with errno set on failure.
+  ssize_t Pread(void* out, std::size_t size, std::uint64_t offset);
 };
 
 }  // namespace platform

@@ -39,6 +39,10 @@ void PictureRows::ExpectRows(std::int32_t rows) {
   if (decoder_ != nullptr && decoded_ < expected_ && !Reserve(expected_)) StopDecoding();
 }
 
+int PictureRows::ReadError() const {
+  return read_error_ != 0 || decoder_ == nullptr ? read_error_ : decoder_->ReadError();
+}
+
 bool PictureRows::Interrupted() const {
   return interrupted_ || (decoder_ != nullptr && decoder_->Interrupted());
 }
@@ -106,6 +110,7 @@ bool PictureRows::Reserve(std::int64_t rows) {
 
 void PictureRows::StopDecoding() {
   if (decoder_ != nullptr && decoder_->Interrupted()) interrupted_ = true;
+  if (decoder_ != nullptr) read_error_ = decoder_->ReadError();
   decoder_.reset();  // closes the file
 }
 

@@ -23,6 +23,7 @@ class PictureRows : public RGBSurface {
   QImage FullImage();
   void ExpectRows(std::int32_t rows);
   bool Interrupted() const;
+  int ReadError() const;
 
   // Rows decoded so far; what a pixel read or a full decode has cost.
   std::int32_t DecodedRows() const { return decoded_; }
@@ -42,6 +43,7 @@ class PictureRows : public RGBSurface {
   std::int32_t expected_ = 0;
   std::int32_t decoded_ = 0;
   bool interrupted_ = false;
+  int read_error_ = 0;
   std::vector<std::uint32_t> words_;  // decoded_ rows, width_ words each
   QImage full_;                       // after FullImage the rows live here, shared with the caller's copy
 };

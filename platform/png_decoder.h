@@ -27,6 +27,7 @@ class PngDecoder : public PictureDecoder {
   bool NextRow(std::uint32_t* row) override;
   std::int32_t NextRows(std::uint32_t* rows, std::int32_t count) override;
   bool Interrupted() const override { return file_->Stopped(); }
+  int ReadError() const override { return file_->ReadError(); }
 
   // Rows that libpng has inflated in this process, an interlaced row once for each pass that
   // holds part of it: what reading pictures has cost.

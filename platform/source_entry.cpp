@@ -11,6 +11,8 @@
 #include <cstring>
 #include <memory>
 
+#include "platform/io_faults.h"
+
 namespace platform {
 
 EntryCheck CheckEntry(const FolderItem& entry) {
@@ -42,7 +44,15 @@ EntryCheck CheckEntry(const FolderItem& entry) {
     if (errno == ENOENT && !check.link_target) return check;
     return unreadable(std::strerror(errno));
   }
+  // One byte read shows a file whose storage fails from its start (an I/O error).
+  char byte = 0;
+  std::size_t length = 1;
+  int err = io_faults::Before(io_faults::Call::kRead, path, length);
+  while (err == 0 && ::pread(fd, &byte, 1, 0) < 0) {
+    if (errno != EINTR) err = errno;
+  }
   ::close(fd);
+  if (err != 0) return unreadable(std::strerror(err));
   check.kind = EntryCheck::Kind::kFile;
   return check;
 }

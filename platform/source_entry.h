@@ -20,8 +20,9 @@ struct EntryCheck {
   std::optional<std::string> link_target;  // a symbolic link: the full path it resolves to, if any
 };
 
-// Looks at the entry without reading it. A FIFO, socket or device is never opened, so nothing here
-// can block; a regular file is opened and closed again to learn whether it can be read.
+// Looks at the entry before it is decoded. A FIFO, socket or device is never opened, so nothing
+// here can block; a regular file is opened, its first byte read, and closed again, to learn
+// whether it can be read.
 EntryCheck CheckEntry(const FolderItem& entry);
 
 }  // namespace platform

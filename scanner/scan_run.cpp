@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <exception>
 #include <memory>
 
@@ -108,6 +109,14 @@ class Run {
  private:
   bool StopRequested() const { return stop_requested_ && stop_requested_(); }
 
+  // True once a Stop has waited its grace for the picture in hand.
+  bool StopOverdue() {
+    if (!StopRequested()) return false;
+    const auto now = std::chrono::steady_clock::now();
+    if (!stop_seen_) stop_seen_ = now;
+    return now - *stop_seen_ >= request_.stop_grace;
+  }
+
   // The first reason is why the run ended; any later one is a further harm it did on its way out.
   void EndEarly(const std::string& reason) {
     if (end_reason_.empty())
@@ -166,13 +175,17 @@ class Run {
     const bool jpeg = platform::EqualsIgnoreCase(gKestraneGlobals1::FS_GetExtension(entry), "jpeg");
     // The decoders ask the stop signal as they go, so a Stop is answered promptly whatever the
     // picture costs to decode; what they gave up on is not classified.
-    const platform::StopSignal stop = [this] { return StopRequested(); };
+    const platform::StopSignal stop = [this] { return StopOverdue(); };
     std::shared_ptr<platform::Picture> picture = jpeg ? platform::OpenAsJPEGMBS(entry, stop) : entry.OpenAsPicture(stop);
     // A name says nothing sure about a file's contents: a PNG named ".jpeg" is still a picture.
-    if (!picture && jpeg && !StopRequested()) picture = entry.OpenAsPicture(stop);
+    if (!picture && jpeg && !StopOverdue()) picture = entry.OpenAsPicture(stop);
     if (!picture) return true;
     const std::string label = GraphicsModule::Graphics_ClassifyPicture(controls_, *picture);
-    if (label.empty() || picture->Interrupted()) return true;
+    if (picture->Interrupted()) return true;
+    // A file whose storage failed part of the way was not examined, whatever its rows showed.
+    if (label.empty() && picture->ReadError() != 0)
+      return Logged(log_->WriteNotRead(entry, std::strerror(picture->ReadError())));
+    if (label.empty()) return true;
     return HandleMatch(entry, check, *picture, label, listing);
   }
 
@@ -257,6 +270,7 @@ class Run {
   platform::Date starttime_;
   std::int32_t foundcount_ = 0;
   std::string end_reason_;
+  std::optional<std::chrono::steady_clock::time_point> stop_seen_;
 };
 
 }  // namespace

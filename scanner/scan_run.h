@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <atomic>
 #include <functional>
 #include <optional>
@@ -52,6 +53,10 @@ struct ScanRequest {
   platform::FolderItem run_folder;             // new and empty, made by the window
   std::optional<platform::FolderItem> source;  // none: the browser's default preview folder
   QSize canvas_size{535, 515};                 // the preview canvas
+  // A Stop lets the picture in hand finish, copy and record included, unless its decoding goes on
+  // this long after the Stop: then the decoding is cut short and the picture dropped, so that a
+  // picture made to be costly cannot hold a Stop (or a quit) up.
+  std::chrono::milliseconds stop_grace{500};
 };
 
 // The browser's preview folder under the user's home folder.

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -294,8 +295,9 @@ TEST_F(ScanRunTest, StopEndsTheRunAtTheNextPassWithItsFooter) {
   EXPECT_EQ(view.idle, 1);
 }
 
-// The decoders ask the stop signal between rows: a Stop pressed while a picture is decoded ends the
-// run at once, and the picture it interrupted is neither classified nor copied.
+// The decoders ask the stop signal between rows: a Stop that has waited out its grace while a
+// picture is decoded ends the run at once, and the picture it cut short is neither classified nor
+// copied. (Within the grace the pass finishes, copy and record included.)
 TEST_F(ScanRunTest, StopDuringADecodeEndsTheRunWithoutClassifyingThatPicture) {
   const std::string png = EncodePng(tmtest::PictureForRule(0, 1), tmtest::PngForm::kRgb);
   const std::string jpeg = tmtest::ExactJpeg(tmtest::PictureForRule(0, 1));
@@ -310,8 +312,9 @@ TEST_F(ScanRunTest, StopDuringADecodeEndsTheRunWithoutClassifyingThatPicture) {
     int asked = 0;
     RecordingView view;
     // The pass asks once at its top; the third question comes from inside the decoder.
-    scanner::Thread1_Run(ScanRequest{FolderItem(run), FolderItem(folder), QSize(535, 515)}, controls_, view,
-                         [&] { return ++asked >= 3; });
+    ScanRequest request{FolderItem(run), FolderItem(folder), QSize(535, 515)};
+    request.stop_grace = std::chrono::milliseconds(0);
+    scanner::Thread1_Run(request, controls_, view, [&] { return ++asked >= 3; });
     EXPECT_EQ(view.status.size(), 1u) << "the run ends at the next pass";
     EXPECT_TRUE(RecordedNames(run).empty());
     EXPECT_FALSE(FolderItem(run + "/facebook").Exists());
@@ -449,6 +452,37 @@ TEST_F(ScanRunTest, HostileEntriesAreLoggedAsNotReadOrCopiedSafely) {
             png);
   EXPECT_EQ(view.idle, 1);
   EXPECT_TRUE(view.told.empty()) << "entries that cannot be read do not end the run";
+}
+
+// A source whose storage fails (an I/O error) at its first read or part of the way through its
+// rows was not examined, and says so; the scan goes on.
+TEST_F(ScanRunTest, AnIoErrorWhileReadingAnEntryGivesANotReadLine) {
+  using namespace tmtest;
+  // Rows of noise, so that the rows the rules reach lie beyond the first block the decoder reads.
+  RgbPicture noisy = PatternPicture(1000, 300);
+  std::mt19937 random(17);
+  for (int y = 0; y < 300; ++y)
+    for (int x = 0; x < 1000; ++x) noisy.at(x, y) = random() & 0xFFFFFF;
+  const std::string bytes = EncodePng(noisy, PngForm::kRgb);
+  ASSERT_GT(bytes.size(), 3u * 64 * 1024);
+  for (const int after : {0, 2}) {
+    SCOPED_TRACE("reads that succeed first: " + std::to_string(after));
+    const std::string folder = tmp_ / ("source-" + std::to_string(after));
+    const std::string run = tmp_ / ("run-" + std::to_string(after));
+    ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+    ASSERT_EQ(::mkdir(run.c_str(), 0755), 0);
+    WriteFileAt(folder + "/failing.png", bytes);
+    WriteFileAt(folder + "/fb.png", EncodePng(PictureForRule(0, 1), PngForm::kRgb));
+    FaultyDisk disk(folder + "/failing.png");
+    disk.FailCall(FaultyDisk::Call::kRead, EIO, after);
+    RecordingView view;
+    scanner::Thread1_Run(ScanRequest{FolderItem(run), FolderItem(folder), QSize(535, 515)}, controls_, view,
+                         [] { return false; });
+    const std::vector<std::string> log = tmtest::ReadLines(run + "/Log.txt");
+    EXPECT_EQ(std::count(log.begin(), log.end(), "Not read - " + folder + "/failing.png: Input/output error"), 1);
+    EXPECT_EQ(RecordedNames(run), std::vector<std::string>{"fb.png"});
+    EXPECT_THAT(log.back(), StartsWith("Completed - "));
+  }
 }
 
 // Matching pictures of different lengths: trailing bytes after a PNG's end are kept by the copy but
