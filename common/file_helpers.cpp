@@ -19,13 +19,27 @@ bool Taken(const platform::FolderItem& folder, const std::string& name) {
   return entry.has_value() && ::lstat(entry->AbsolutePath().c_str(), &st) == 0;
 }
 
-std::string Cleaned(std::string_view base) {
+// "/" and NUL are the two bytes that no file name on this system may hold.
+bool RefusedInAName(char c) {
+  return c == '/' || c == '\0';
+}
+
+std::string CleanedBase(std::string_view base) {
   std::string cleaned;
   cleaned.reserve(base.size());
   for (const char c : base) {
     if (c == ':') continue;
-    cleaned.push_back(c == '/' || c == '\\' ? '_' : c);
+    cleaned.push_back(RefusedInAName(c) || c == '\\' ? '_' : c);
   }
+  return cleaned;
+}
+
+// The extension keeps what it holds, but for the bytes the file system would refuse: a dotted user
+// name followed by a date such as 12/14/26 puts the date in the extension.
+std::string CleanedExtension(std::string_view extension) {
+  std::string cleaned(extension);
+  for (char& c : cleaned)
+    if (RefusedInAName(c)) c = '_';
   return cleaned;
 }
 
@@ -46,9 +60,9 @@ std::string FS_GetUniqueFileName(std::string_view name, const platform::FolderIt
       gKestraneLanguageStrings::concatenate("FS_GetUniqueFileName ", name, " " + folder.AbsolutePath()));
 
   const std::size_t dot = name.rfind('.');
-  const std::string_view extension =
-      dot == std::string_view::npos ? std::string_view() : name.substr(dot + 1);
-  const std::string base = Cleaned(dot == std::string_view::npos ? name : name.substr(0, dot));
+  const std::string extension =
+      dot == std::string_view::npos ? std::string() : CleanedExtension(name.substr(dot + 1));
+  const std::string base = CleanedBase(dot == std::string_view::npos ? name : name.substr(0, dot));
 
   auto candidate_for = [&](const std::string& stem) {
     return extension.empty() ? stem : gKestraneLanguageStrings::concatenate(stem, ".", extension);
@@ -63,11 +77,17 @@ std::string FS_GetUniqueFileName(std::string_view name, const platform::FolderIt
 }
 
 std::optional<platform::FolderItem> FS_FileFromUnixPath(std::string_view path) {
-  if (std::optional<platform::FolderItem> item = platform::FolderItem::FromPosixPath(path)) return item;
-  std::string cleaned;
+  std::optional<platform::FolderItem> item = platform::FolderItem::FromPosixPath(path);
+  if (!item || item->Exists()) return item;
+  // A path copied from a shell comes escaped ("a\ b"); what it names lies at the path without its
+  // backslashes.
+  std::string unescaped;
   for (const char c : path)
-    if (c != '\\') cleaned.push_back(c);
-  return platform::FolderItem::FromPosixPath(cleaned);
+    if (c != '\\') unescaped.push_back(c);
+  if (std::optional<platform::FolderItem> real = platform::FolderItem::FromPosixPath(unescaped);
+      real && real->Exists())
+    return real;
+  return item;
 }
 
 std::string FS_FolderItemToEscapedUnixPath(const std::optional<platform::FolderItem>& item) {

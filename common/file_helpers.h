@@ -15,14 +15,16 @@ std::string FS_GetExtension(const platform::FolderItem& item);
 std::string FS_GetExtension(const std::optional<platform::FolderItem>& item);
 
 // A name that no entry of folder has yet (a file, a folder or a link, even a dangling one). The
-// base, the name without its last "." and extension, loses every ":" and has "/" and "\" turned into
-// "_"; the extension is kept as given. When that name is taken, "base 1.ext", "base 2.ext", ... are
-// tried in turn. A folder that does not exist gives the cleaned name untested. The call and every
-// numbered try are written to the diagnostic log. The result is only ever a name: a "." or ".." or a
-// "/" kept in the extension gives no item through FolderItem::Child, so it reaches no other folder.
+// base, the name without its last "." and extension, loses every ":" and has "/", "\" and NUL turned
+// into "_"; the extension keeps what it holds but for "/" and NUL, which become "_" there too, so
+// no part of the name holds a byte the file system refuses. When that name is taken, "base 1.ext",
+// "base 2.ext", ... are tried in turn. A folder that does not exist gives the cleaned name untested.
+// The call and every numbered try are written to the diagnostic log. The result is only ever a
+// name: a "." or ".." gives no item through FolderItem::Child, so it reaches no other folder.
 std::string FS_GetUniqueFileName(std::string_view name, const platform::FolderItem& folder);
 
-// The item for a POSIX path; with its "\"s removed when the path as given names none. None for "".
+// The item for a POSIX path. When nothing exists at the path as given but something exists at it
+// with every "\" removed, as in a shell-escaped "a\ b", that is the item. None for "" or a NUL.
 std::optional<platform::FolderItem> FS_FileFromUnixPath(std::string_view path);
 
 // The item's path as one shell word ($'...' with octal escapes), followed by "/" for a folder;

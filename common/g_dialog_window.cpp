@@ -74,7 +74,15 @@ void gDialogWindow::Layout() {
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
-  layout->setMenuBar(new MenuBar1(this));
+  auto* menus = new MenuBar1(this);
+#ifdef Q_OS_MACOS
+  layout->setMenuBar(menus);  // there the menu bar is the screen's, not the window's
+#else
+  // A question in a small window shows no menus of its own; while it asks, nothing but its answers
+  // can be chosen. File > Close still answers it by its shortcut.
+  menus->hide();
+  if (QAction* close = FileClose()) addAction(close);
+#endif
   // The user cannot resize the window: it is as large as its menu bar and its fixed-size content.
   layout->setSizeConstraint(QLayout::SetFixedSize);
   content_ = new QWidget(this);

@@ -34,7 +34,8 @@ class gDialogWindow : public QDialog, public MenuItemAccessors {
   // The font of the message, by which Global_Dialog measures a message's width.
   static QFont MessageFont();
 
-  // The window's area below its menu bar, 300 pixels wide, laid out as the design places it.
+  // The window's area, 300 pixels wide, laid out as the design places it (below the menu bar on
+  // macOS; elsewhere the dialog shows none).
   QWidget* Content() const { return content_; }
   QLabel* StaticText1 = nullptr;
   QWidget* Canvas1 = nullptr;

@@ -1,6 +1,7 @@
 // The log-file prompt, through the desktop's save dialog.
 #include "common/log_module_prompt.h"
 
+#include <array>
 #include <string>
 
 #include "common/language_strings.h"
@@ -10,19 +11,40 @@
 namespace gKestraneGlobals1 {
 namespace {
 
-constexpr std::string_view kMountTool = "/sbin/mount";
-std::string g_mount_tool(kMountTool);
+#ifdef __APPLE__
+constexpr std::array<std::string_view, 1> kMountTools = {"/sbin/mount"};
+#else
+constexpr std::array<std::string_view, 2> kMountTools = {"/usr/bin/mount", "/bin/mount"};
+#endif
+
+std::string g_system_root;  // prefixed to the system's own paths; empty for "/" itself
+
+platform::FolderItem SystemItem(std::string_view path) {
+  return platform::FolderItem(g_system_root + std::string(path));
+}
 
 }  // namespace
 
 bool FS_GetMountAbilityStatus() {
-  const std::optional<platform::FolderItem> tool = platform::FolderItem::FromPosixPath(g_mount_tool);
-  return tool.has_value() && tool->Exists();
+  for (const std::string_view tool : kMountTools)
+    if (SystemItem(tool).Exists()) return true;
+  return false;
 }
 
 std::optional<platform::FolderItem> FS_GetOutputDefaultFolder() {
-  if (!FS_GetMountAbilityStatus()) return platform::FolderItem::FromPosixPath("/Volumes/");
-  return std::nullopt;
+  if (FS_GetMountAbilityStatus()) return std::nullopt;
+#ifdef __APPLE__
+  return SystemItem("/Volumes/");
+#else
+  // udisks mounts a user's removable volumes in /media/<user>, or in /run/media/<user> on some
+  // systems; the folder is there only once something has been mounted.
+  const std::string user = platform::desktop().UserName();
+  for (const std::string_view media : {"/media", "/run/media"}) {
+    const std::optional<platform::FolderItem> folder = SystemItem(media).Child(user);
+    if (folder && folder->Directory()) return folder;
+  }
+  return platform::FolderItem::UserHome();
+#endif
 }
 
 void Global_PromptForLogFile() {
@@ -38,8 +60,8 @@ void Global_PromptForLogFile() {
   if (!logfilestream.has_value()) gLogToScreen = true;
 }
 
-void SetMountToolForTesting(std::string_view path) {
-  g_mount_tool = path.empty() ? kMountTool : path;
+void SetSystemRootForTesting(std::string_view root) {
+  g_system_root = root;
 }
 
 }  // namespace gKestraneGlobals1

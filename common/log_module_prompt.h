@@ -8,11 +8,14 @@
 
 namespace gKestraneGlobals1 {
 
-// True when "/sbin/mount" exists.
+// True when the system's mount tool exists: "/usr/bin/mount" or "/bin/mount" on Linux,
+// "/sbin/mount" on macOS.
 bool FS_GetMountAbilityStatus();
 
-// Where the log-file dialog starts: "/Volumes/" (untested) on a system without "/sbin/mount";
-// otherwise none, leaving the dialog's own default.
+// Where the log-file dialog starts. With a mount tool: none, leaving the dialog's own default.
+// Without one: on Linux the folder in which this user's removable volumes are mounted
+// ("/media/<user>", else "/run/media/<user>"), or the home folder when neither exists; on macOS
+// "/Volumes/", untested.
 std::optional<platform::FolderItem> FS_GetOutputDefaultFolder();
 
 // Asks, in a save dialog, for the text file to log into (the start-up window runs this when Control
@@ -20,7 +23,7 @@ std::optional<platform::FolderItem> FS_GetOutputDefaultFolder();
 // sends the log to the window. Creates, opens and tests no file.
 void Global_PromptForLogFile();
 
-// Points FS_GetMountAbilityStatus at another path, or back at "/sbin/mount" with an empty one.
-void SetMountToolForTesting(std::string_view path);
+// Looks the system's own paths above up under root instead of "/" (tests only); empty puts "/" back.
+void SetSystemRootForTesting(std::string_view root);
 
 }  // namespace gKestraneGlobals1

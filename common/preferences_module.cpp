@@ -66,6 +66,12 @@ void FirstRunAndVersion() {
   }
 }
 
+// The values a file that says nothing leaves, the same as when there is no file at all.
+void DefaultValues() {
+  g::gRootPass = "EmptyAdminEntryVal";
+  g::gPrefs_LastVersion = "1.0";
+}
+
 bool DiskFull(const platform::Status& status) {
   return status.os_error() == ENOSPC || status.os_error() == EDQUOT;
 }
@@ -91,6 +97,8 @@ platform::Status Global_CheckPrefs() {
 
   platform::Status status;
   if (exists) {
+    // A damaged, short or empty file supplies some values or none; the rest keep their defaults.
+    DefaultValues();
     std::string bytes;
     std::string body;
     status = ReadWholeFile(*file, bytes);
@@ -115,8 +123,7 @@ platform::Status Global_WritePrefs() {
 
 void Global_DefaultPrefs() {
   LogModule1::Application_Log("Resetting Password from the Default Prefs");
-  g::gRootPass = "EmptyAdminEntryVal";
-  g::gPrefs_LastVersion = "1.0";
+  DefaultValues();
   Globals::Application_DefaultPrefs();
 }
 

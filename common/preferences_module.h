@@ -16,8 +16,9 @@ namespace PreferencesModule1 {
 std::optional<platform::FolderItem> Global_GetPrefsFile();
 
 // Reads the file into the preference variables, or sets the defaults when there is no file; then
-// stamps the first run and brings the version up to "1.0". A file that exists but cannot be read
-// changes no variable, and the failure is returned; the program carries on either way.
+// stamps the first run and brings the version up to "1.0". Every value that the file does not supply
+// (it may be damaged, short or empty) takes the same default as with no file. A file that exists but
+// cannot be read supplies none, and the failure is returned; the program carries on either way.
 platform::Status Global_CheckPrefs();
 
 // Writes the file anew under a fresh session key. The old file stays whole until the new one is

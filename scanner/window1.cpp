@@ -35,6 +35,9 @@ QString Q(const std::string& text) { return QString::fromUtf8(text.data(), stati
 // A folder path for a label: the OS's bytes shown as text.
 QString PathText(const platform::FolderItem& item) { return QString::fromLocal8Bit(item.AbsolutePath().c_str()); }
 
+// The top edge of each site's logo, by site index; its check box stands 15 pixels lower.
+constexpr std::array<int, kSiteCount> kLogoTops = {65, 265, 15, 215, 115, 165, 315};
+
 QFont SmallSystemFont(int point_size = 0, bool bold = false) {
   QFont font;  // the platform's interface font
   if (point_size > 0) font.setPointSize(point_size);
@@ -120,7 +123,11 @@ class WindowScanView : public ScanView {
   std::shared_ptr<Shared> shared_ = std::make_shared<Shared>();
 };
 
-Window1::Window1(QWidget* parent) : QMainWindow(parent) {
+// A fixed-size window: it offers minimise and close, never maximise.
+Window1::Window1(QWidget* parent)
+    : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                              Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                              Qt::WindowCloseButtonHint) {
   setWindowTitle(Q(Globals::kApplication_Name()));
   setMenuBar(new MenuBar1(this));
   CreateControls();
@@ -180,21 +187,44 @@ void Window1::CreateControls() {
   pbut->setFont(SmallSystemFont(14, true));
   connect(pbut, &QPushButton::clicked, this, [this] { pbut_Action(); });
 
-  // Logos stand alphabetically from the top; their index is the site index.
-  const std::array<QImage (*)(), kSiteCount> logos = {PictureResources::_x_facebook, PictureResources::_x_twitter,    PictureResources::_x_blogger, PictureResources::_x_meetup,
-                                                      PictureResources::_x_friendster, PictureResources::_x_google, PictureResources::_x_youtube};
-  const std::array<int, kSiteCount> logo_tops = {65, 265, 15, 215, 115, 165, 315};
-  for (int i = 0; i < kSiteCount; ++i) {
-    Canvas2[i] = new BackdropCanvas(central);
-    Canvas2[i]->setGeometry(565, logo_tops[i], 150, 50);
-    Canvas2[i]->SetBackdrop(logos[i]());
-    CheckBox1[i] = new QCheckBox(central);
-    CheckBox1[i]->setGeometry(730, logo_tops[i] + 15, 40, 20);
-    CheckBox1[i]->setChecked(true);
-    CheckBox1[i]->setFont(SmallSystemFont());
-    connect(CheckBox1[i], &QCheckBox::toggled, this, [this, i](bool on) { controls_.SetTicked(i, on); });
+  // The logos and their boxes stand alphabetically from the top; element i is site i. They are made
+  // in the order below, with the statistics among them, and keyboard focus follows that order, so
+  // Tab takes the boxes from the top down.
+  enum class Made { kLogo, kBox, kStatistics };
+  constexpr std::pair<Made, int> kOrder[] = {
+      {Made::kLogo, 0}, {Made::kLogo, 1}, {Made::kBox, 2},  {Made::kBox, 0},  {Made::kStatistics, 0},
+      {Made::kBox, 4},  {Made::kLogo, 2}, {Made::kBox, 5},  {Made::kLogo, 3}, {Made::kBox, 3},
+      {Made::kLogo, 4}, {Made::kBox, 1},  {Made::kLogo, 5}, {Made::kBox, 6},  {Made::kLogo, 6},
+  };
+  for (const auto& [made, i] : kOrder) {
+    if (made == Made::kLogo)
+      MakeLogo(central, i);
+    else if (made == Made::kBox)
+      MakeBox(central, i);
+    else
+      MakeStatistics(central);
   }
+}
 
+void Window1::MakeLogo(QWidget* central, int i) {
+  const std::array<QImage (*)(), kSiteCount> logos = {
+      PictureResources::_x_facebook, PictureResources::_x_twitter,    PictureResources::_x_blogger,
+      PictureResources::_x_meetup,   PictureResources::_x_friendster, PictureResources::_x_google,
+      PictureResources::_x_youtube};
+  Canvas2[i] = new BackdropCanvas(central);
+  Canvas2[i]->setGeometry(565, kLogoTops[i], 150, 50);
+  Canvas2[i]->SetBackdrop(logos[i]());
+}
+
+void Window1::MakeBox(QWidget* central, int i) {
+  CheckBox1[i] = new QCheckBox(central);
+  CheckBox1[i]->setGeometry(730, kLogoTops[i] + 15, 40, 20);
+  CheckBox1[i]->setChecked(true);
+  CheckBox1[i]->setFont(SmallSystemFont());
+  connect(CheckBox1[i], &QCheckBox::toggled, this, [this, i](bool on) { controls_.SetTicked(i, on); });
+}
+
+void Window1::MakeStatistics(QWidget* central) {
   GroupBox1 = new QGroupBox(QStringLiteral("Statistics"), central);
   GroupBox1->setGeometry(565, 370, 200, 120);
   GroupBox1->setFont(SmallSystemFont());
@@ -209,6 +239,12 @@ void Window1::CreateControls() {
     StaticText1[i]->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     StaticText1[i]->setFont(SmallSystemFont(0, i == 3));
     StaticText1[i]->SetMouseDownHandler([this, i] { StaticText1_MouseDown(i); });
+  }
+  // Black on the white window, whatever colour the desktop's theme gives text.
+  for (int i = 0; i < 3; ++i) {
+    QPalette black = StaticText1[i]->palette();
+    black.setColor(QPalette::WindowText, Qt::black);
+    StaticText1[i]->setPalette(black);
   }
   QFont link = SmallSystemFont(0, true);
   link.setUnderline(true);

@@ -85,6 +85,9 @@ class Window1 : public QMainWindow, public MenuItemAccessors {
   };
 
   void CreateControls();
+  void MakeLogo(QWidget* central, int site);
+  void MakeBox(QWidget* central, int site);
+  void MakeStatistics(QWidget* central);
   void RunQueued();  // Thread1's body
   void OnRunIdle(std::uint64_t run_id);
 

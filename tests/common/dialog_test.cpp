@@ -7,7 +7,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
+#include <QMenuBar>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 
@@ -65,8 +67,12 @@ TEST(DialogWindow, LaysOutTheDesignAndStretchesTheMessageWithTheHeight) {
     EXPECT_EQ(window.PushButton3[0]->text(), "Cancel");
     EXPECT_TRUE(window.PushButton3[1]->isDefault());
     EXPECT_FALSE(window.windowFlags().testFlag(Qt::WindowCloseButtonHint));
-    EXPECT_NE(window.FileClose(), nullptr) << "the dialog carries the menu bar";
     EXPECT_FALSE(window.result);
+    // The menus are there to be found, but the small window shows none: it is its content alone.
+    ASSERT_NE(window.FileClose(), nullptr);
+    window.show();
+    EXPECT_FALSE(window.findChild<QMenuBar*>()->isVisible());
+    EXPECT_EQ(window.size(), QSize(300, height));
   }
 }
 
@@ -126,13 +132,20 @@ TEST(DialogWindow, EveryWayOfAnsweringClosesWithItsAnswer) {
   }
 }
 
+// The menus' other shortcuts (Quit, Show Help) choose nothing while the dialog asks.
 TEST(DialogWindow, OtherKeysLeaveTheDialogOpen) {
   gDialogWindow window("Question?", 240, "OK", "Cancel");
   window.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  QSignalSpy quit(window.FileQuit(), &QAction::triggered);
+  QSignalSpy help(window.HelpShowHelp(), &QAction::triggered);
   for (const Qt::Key key : {Qt::Key_A, Qt::Key_Tab, Qt::Key_F1, Qt::Key_Left}) QTest::keyClick(&window, key);
+  QTest::keyClick(&window, Qt::Key_Q, Qt::ControlModifier);
   EXPECT_TRUE(window.isVisible());
   EXPECT_FALSE(window.result);
+  EXPECT_EQ(quit.count(), 0);
+  EXPECT_EQ(help.count(), 0);
 }
 
 TEST(DialogWindow, TheIconIsDrawnOnTheCanvas) {

@@ -76,14 +76,26 @@ TEST_F(UniqueFileName, TheNumberGoesBeforeTheExtension) {
   EXPECT_EQ(FS_GetUniqueFileName("link", folder), "link 1");
 }
 
-TEST_F(UniqueFileName, OnlyTheBaseIsCleaned) {
-  const std::pair<const char*, const char*> cases[] = {
+// Every result can be made in the folder: no part of it holds "/" or NUL.
+TEST_F(UniqueFileName, TheBaseIsCleanedAndTheExtensionLosesOnlyWhatNoNameMayHold) {
+  const std::pair<std::string, std::string> cases[] = {
       {"x:y/z\\w", "xy_z_w"},
       {"abc.", "abc"},                  // the final point and its empty extension go
-      {"a:b.c:d/e\\f", "ab.c:d/e\\f"},  // the extension keeps what it holds
+      {"a:b.c:d/e\\f", "ab.c:d_e\\f"},  // the extension keeps ":" and the backslash
+      {std::string("n\0ul.e\0xt", 9), "n_ul.e_xt"},
       {"user - 14.12.25 09:01", "user - 14.12.25 09:01"},
+      // A dotted login name puts the date and time in the extension: en_US, then en_GB.
+      {"john.doe - 12/14/26 10:36 AM", "john.doe - 12_14_26 10:36 AM"},
+      {"john.doe - 14/12/2026 10:36", "john.doe - 14_12_2026 10:36"},
   };
-  for (const auto& [name, expected] : cases) EXPECT_EQ(FS_GetUniqueFileName(name, folder), expected) << name;
+  for (const auto& [name, expected] : cases) {
+    SCOPED_TRACE(name);
+    const std::string unique = FS_GetUniqueFileName(name, folder);
+    EXPECT_EQ(unique, expected);
+    const std::optional<FolderItem> made = folder.Child(unique);
+    ASSERT_TRUE(made.has_value());
+    EXPECT_TRUE(made->CreateAsFolder().ok());
+  }
 }
 
 TEST_F(UniqueFileName, AFolderThatDoesNotExistGivesTheCleanedNameAtOnce) {
@@ -111,8 +123,24 @@ TEST(UnixPaths, EscapedPathIsOneShellWordWithASlashForAFolder) {
 }
 
 TEST(UnixPaths, FileFromUnixPath) {
-  EXPECT_EQ(gKestraneGlobals1::FS_FileFromUnixPath("/a/b c")->AbsolutePath(), "/a/b c");
-  EXPECT_EQ(gKestraneGlobals1::FS_FileFromUnixPath("/a/b/")->AbsolutePath(), "/a/b");
+  tmtest::TempFolder tmp;
+  ASSERT_EQ(::mkdir((tmp / "a b").c_str(), 0755), 0);
+  tmp.WriteFile("a b/x y.txt", "");
+  ASSERT_EQ(::mkdir((tmp / "c d").c_str(), 0755), 0);
+  ASSERT_EQ(::mkdir((tmp / "c\\ d").c_str(), 0755), 0);
+  const std::pair<std::string, std::string> cases[] = {
+      {"/a/b c", "/a/b c"},  // nothing there either way: the path as given
+      {"/a/b/", "/a/b"},
+      {tmp / "a\\ b", tmp / "a b"},  // escaped as a shell writes it
+      {tmp / "a\\ b/x\\ y.txt", tmp / "a b/x y.txt"},
+      {tmp / "c\\ d", tmp / "c\\ d"},  // a name that really holds the backslash wins
+      {tmp / "missing\\ e", tmp / "missing\\ e"},
+  };
+  for (const auto& [path, expected] : cases) {
+    const std::optional<FolderItem> item = gKestraneGlobals1::FS_FileFromUnixPath(path);
+    ASSERT_TRUE(item.has_value()) << path;
+    EXPECT_EQ(item->AbsolutePath(), expected) << path;
+  }
   EXPECT_FALSE(gKestraneGlobals1::FS_FileFromUnixPath("").has_value());
   EXPECT_FALSE(gKestraneGlobals1::FS_FileFromUnixPath(std::string("/a\0b", 4)).has_value());
 }

@@ -1,6 +1,13 @@
 // The diagnostic log in each of its destination states, its prompt and its window.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
 #include <QApplication>
 #include <QFontMetrics>
 #include <QPlainTextEdit>
@@ -10,6 +17,7 @@
 #include "common/log_module_prompt.h"
 #include "common/log_window.h"
 #include "platform/date.h"
+#include "platform/desktop.h"
 #include "tests/common/fake_desktop.h"
 #include "tests/support/temp_folder.h"
 
@@ -28,7 +36,7 @@ class DiagnosticLog : public testing::Test {
     gLogToScreen = false;
     logfilestream.reset();
     delete LogWindow::Existing();
-    gKestraneGlobals1::SetMountToolForTesting("");
+    gKestraneGlobals1::SetSystemRootForTesting("");
   }
 
   static std::string WindowText() { return LogWindow::Existing()->EditField1()->toPlainText().toStdString(); }
@@ -125,30 +133,17 @@ TEST_F(DiagnosticLog, ToBothTheWindowAndTheFileWithTheSameStamp) {
 
 TEST_F(DiagnosticLog, ThePromptAsksForATextFileAndACancelSendsTheLogToTheWindow) {
   tmtest::FakeDesktop desktop;
-  const std::string mount_tool = tmp.WriteFile("mount", "");
-  struct Case {
-    std::string mount_tool;
-    std::string start_folder;
-  };
-  const Case cases[] = {{mount_tool, ""}, {tmp / "no mount", "/Volumes"}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.mount_tool);
-    gKestraneGlobals1::SetMountToolForTesting(c.mount_tool);
-    logfilestream = FolderItem(tmp / "earlier.txt");
-    gLogToScreen = false;
-    desktop.save_dialogs.clear();
-    gKestraneGlobals1::Global_PromptForLogFile();
-    ASSERT_EQ(desktop.save_dialogs.size(), 1u);
-    const platform::SaveDialogOptions& asked = desktop.save_dialogs[0];
-    EXPECT_EQ(asked.action_caption, "Save");
-    EXPECT_EQ(asked.cancel_caption, "Cancel");
-    EXPECT_EQ(asked.filter, "text/plain");
-    EXPECT_EQ(asked.suggested_name, "Tallowmere Logs");
-    EXPECT_EQ(asked.initial_folder, c.start_folder);
-    EXPECT_FALSE(logfilestream.has_value());
-    EXPECT_TRUE(gLogToScreen);
-    EXPECT_EQ(LogWindow::Existing(), nullptr);  // not before the first line
-  }
+  logfilestream = FolderItem(tmp / "earlier.txt");
+  gKestraneGlobals1::Global_PromptForLogFile();
+  ASSERT_EQ(desktop.save_dialogs.size(), 1u);
+  const platform::SaveDialogOptions& asked = desktop.save_dialogs[0];
+  EXPECT_EQ(asked.action_caption, "Save");
+  EXPECT_EQ(asked.cancel_caption, "Cancel");
+  EXPECT_EQ(asked.filter, "text/plain");
+  EXPECT_EQ(asked.suggested_name, "Tallowmere Logs");
+  EXPECT_FALSE(logfilestream.has_value());
+  EXPECT_TRUE(gLogToScreen);
+  EXPECT_EQ(LogWindow::Existing(), nullptr);  // not before the first line
 }
 
 TEST_F(DiagnosticLog, EachPromptMovesTheDestination) {
@@ -169,13 +164,49 @@ TEST_F(DiagnosticLog, EachPromptMovesTheDestination) {
   EXPECT_FALSE(logfilestream.has_value());
 }
 
-TEST_F(DiagnosticLog, MountAbilityFollowsTheMountTool) {
-  gKestraneGlobals1::SetMountToolForTesting(tmp.WriteFile("mount", ""));
-  EXPECT_TRUE(gKestraneGlobals1::FS_GetMountAbilityStatus());
-  EXPECT_FALSE(gKestraneGlobals1::FS_GetOutputDefaultFolder().has_value());
-  gKestraneGlobals1::SetMountToolForTesting(tmp / "missing");
-  EXPECT_FALSE(gKestraneGlobals1::FS_GetMountAbilityStatus());
-  EXPECT_EQ(gKestraneGlobals1::FS_GetOutputDefaultFolder()->AbsolutePath(), "/Volumes");
+// The system's folders are made under a root of the test's own. With a mount tool the dialog keeps
+// its own default; without one it starts where this user's removable volumes are mounted, or at home.
+TEST_F(DiagnosticLog, TheDialogStartsWhereThisSystemMountsRemovableVolumes) {
+  tmtest::FakeDesktop desktop;
+  const std::string user = platform::desktop().UserName();
+  ASSERT_FALSE(user.empty());
+  const std::string home = tmp / "home";
+  ASSERT_EQ(::mkdir(home.c_str(), 0755), 0);
+  const std::string saved_home = std::getenv("HOME") ? std::getenv("HOME") : "";
+  ::setenv("HOME", home.c_str(), 1);
+  const struct {
+    std::vector<std::string> made;  // under the root; a name ending in "/" is a folder, else a file
+    std::string start;              // under the root; "~" for home, "" for the dialog's own default
+  } cases[] = {
+      {{"usr/bin/mount", "media/" + user + "/"}, ""},
+      {{"bin/mount"}, ""},
+      {{"sbin/mount"}, "~"},  // where the Mac keeps it, which does not count here
+      {{"media/" + user + "/", "run/media/" + user + "/"}, "media/" + user},
+      {{"run/media/" + user + "/"}, "run/media/" + user},
+      {{"media/" + user}, "~"},  // a file of that name is no folder to start in
+      {{"media/someone else/"}, "~"},
+      {{}, "~"},
+  };
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const std::string root = tmp / ("root" + std::to_string(i));
+    SCOPED_TRACE(root);
+    for (const std::string& made : cases[i].made) {
+      const std::filesystem::path path = root + "/" + made;
+      std::filesystem::create_directories(path.parent_path());
+      if (made.back() != '/') std::ofstream(path).put('x');
+    }
+    gKestraneGlobals1::SetSystemRootForTesting(root);
+    const std::string& start = cases[i].start;
+    const std::string expected = start.empty() ? "" : start == "~" ? home : root + "/" + start;
+    EXPECT_EQ(gKestraneGlobals1::FS_GetMountAbilityStatus(), start.empty());
+    const std::optional<FolderItem> folder = gKestraneGlobals1::FS_GetOutputDefaultFolder();
+    EXPECT_EQ(folder ? folder->AbsolutePath() : "", expected);
+    desktop.save_dialogs.clear();
+    gKestraneGlobals1::Global_PromptForLogFile();
+    ASSERT_EQ(desktop.save_dialogs.size(), 1u);
+    EXPECT_EQ(desktop.save_dialogs[0].initial_folder, expected);
+  }
+  ::setenv("HOME", saved_home.c_str(), 1);
 }
 
 TEST_F(DiagnosticLog, TheWindowIsASmallMonospaceAreaThatFollowsTheWindowsSize) {

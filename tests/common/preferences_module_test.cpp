@@ -154,12 +154,44 @@ TEST_F(Preferences, EachWriteDrawsANewSessionKey) {
   EXPECT_EQ(FolderItem(config_.path()).EntryNames(), std::vector<std::string>{"Tallowmere Prefs"});
 }
 
-TEST_F(Preferences, AFileWithoutRecordsOnlyStampsTheFirstRunAndTheVersion) {
-  WriteFileWithBody("");
-  ASSERT_TRUE(pm::Global_CheckPrefs().ok());
-  EXPECT_EQ(g::gRootPass, "") << "a file that exists is not defaulted";
-  EXPECT_EQ(g::gPrefs_LastVersion, "1.0");
-  EXPECT_GT(g::gFirstDateRun, 0.0);
+// Whatever a file leaves out is as it would be with no file at all.
+TEST_F(Preferences, EveryValueAFileDoesNotSupplyTakesTheDefaultOfNoFile) {
+  ASSERT_TRUE(pm::Global_CheckPrefs().ok());  // no file
+  const std::string no_file_root_pass = g::gRootPass;
+  ASSERT_EQ(no_file_root_pass, "EmptyAdminEntryVal");
+
+  std::string random(300, '\0');
+  for (std::size_t i = 0; i < random.size(); ++i) random[i] = static_cast<char>((i * 7919u + 13u) % 251u);
+  const struct {
+    const char* what;
+    std::string bytes;  // the whole file
+    bool encoded;       // bytes is a body, to be written as the writer would
+    std::string root_pass;
+  } cases[] = {
+      {"no record", "", true, no_file_root_pass},
+      {"only a version", g::Prefs_MakeLine("gPrefs_LastVersion", "1.0"), true, no_file_root_pass},
+      {"only a password", g::Prefs_MakeLine("gRootPass", "kept"), true, "kept"},
+      {"random bytes", random, false, no_file_root_pass},
+      {"empty", "", false, no_file_root_pass},
+      {"1 byte", "Q", false, no_file_root_pass},
+      {"15 bytes", std::string(15, 'Q'), false, no_file_root_pass},
+      {"16 bytes", std::string(16, 'Q'), false, no_file_root_pass},
+      {"17 bytes", std::string(17, 'Q'), false, no_file_root_pass},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Clear();
+    g::gPrefsDisableFutureVersionChecks = true;  // as with no file, a file that lacks it leaves it
+    if (c.encoded)
+      WriteFileWithBody(c.bytes);
+    else
+      config_.WriteFile("Tallowmere Prefs", c.bytes);
+    EXPECT_TRUE(pm::Global_CheckPrefs().ok());
+    EXPECT_EQ(g::gRootPass, c.root_pass);
+    EXPECT_EQ(g::gPrefs_LastVersion, "1.0");
+    EXPECT_GT(g::gFirstDateRun, 0.0);
+    EXPECT_TRUE(g::gPrefsDisableFutureVersionChecks);
+  }
 }
 
 TEST_F(Preferences, AnotherVersionIsBroughtUpToOnePointZero) {
@@ -169,18 +201,7 @@ TEST_F(Preferences, AnotherVersionIsBroughtUpToOnePointZero) {
   EXPECT_EQ(g::gRootPass, "kept");
 }
 
-TEST_F(Preferences, ShortFilesAreReadWithoutFailing) {
-  for (const std::size_t length : {0u, 1u, 15u, 16u, 17u}) {
-    SCOPED_TRACE(length);
-    Clear();
-    config_.WriteFile("Tallowmere Prefs", std::string(length, 'Q'));
-    EXPECT_TRUE(pm::Global_CheckPrefs().ok());
-    EXPECT_EQ(g::gRootPass, "");
-    EXPECT_EQ(g::gPrefs_LastVersion, "1.0");
-  }
-}
-
-TEST_F(Preferences, AFileThatCannotBeReadChangesNoValueAndSaysWhy) {
+TEST_F(Preferences, AFileThatCannotBeReadSuppliesNoValueAndSaysWhy) {
   const struct {
     const char* what;
     bool folder;  // else a file too large to be ours
@@ -196,7 +217,8 @@ TEST_F(Preferences, AFileThatCannotBeReadChangesNoValueAndSaysWhy) {
     const platform::Status status = pm::Global_CheckPrefs();
     EXPECT_FALSE(status.ok());
     EXPECT_NE(status.message().find(PrefsPath()), std::string::npos) << status.message();
-    EXPECT_EQ(g::gRootPass, "");
+    EXPECT_EQ(g::gRootPass, "EmptyAdminEntryVal");
+    EXPECT_EQ(g::gPrefs_LastVersion, "1.0");
     EXPECT_GT(g::gFirstDateRun, 0.0);
     if (!c.folder) ::unlink(PrefsPath().c_str());
   }

@@ -329,20 +329,22 @@ TEST_F(ScanRunTest, DestinationThatVanishesEndsTheRunWithoutHanging) {
   EXPECT_FALSE(FolderItem(run_).Exists());
 }
 
-// The copies of one label land on a read-only file system: the run says why it ended, and its log,
-// which lies elsewhere, still gets its footer.
+// The destination stops taking copies once the run is under way: the run says why it ended, and its
+// log, opened before, still gets its footer. Root mounts a read-only file system over the label
+// folder; any other user, for whom no mount is allowed, finds the run folder itself made read-only
+// as the first entry is processed.
 TEST_F(ScanRunTest, ReadOnlyDestinationEndsTheRunWithAReasonAndFooter) {
   for (int i = 0; i < 4; ++i) AddFile("fb" + std::to_string(i) + ".png", EncodePng(tmtest::PictureForRule(0, 1), tmtest::PngForm::kRgb));
   const std::string label = run_ + "/facebook";
-  ASSERT_EQ(::mkdir(label.c_str(), 0755), 0);
   bool mounted = false;
+  RecordingView view;
   if (::geteuid() == 0) {
+    ASSERT_EQ(::mkdir(label.c_str(), 0755), 0);
     mounted = ::mount("tmpfs", label.c_str(), "tmpfs", MS_RDONLY, "size=1m") == 0;
     if (!mounted) GTEST_SKIP() << "running as root without the right to mount; a read-only folder cannot be made";
   } else {
-    ASSERT_EQ(::chmod(label.c_str(), 0555), 0);
+    view.on_status = [this](const std::string&) { ::chmod(run_.c_str(), 0555); };
   }
-  RecordingView view;
   Run(view);
   if (mounted) ::umount(label.c_str());
   const std::vector<std::string> log = tmtest::ReadLines(run_ + "/Log.txt");

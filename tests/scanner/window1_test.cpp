@@ -5,14 +5,18 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
 #include <mutex>
+#include <vector>
 
+#include <QApplication>
 #include <QSignalSpy>
 #include <QTest>
 
+#include "platform/date.h"
 #include "platform/desktop.h"
 #include "scanner/window1.h"
 #include "tests/scanner/scan_fixtures.h"
@@ -112,6 +116,48 @@ TEST_F(Window1Test, LaysOutAFixedWindowWithTheSitesInAlphabeticalOrder) {
   EXPECT_EQ(Label(1), "XX of YY Items Selected");
   EXPECT_EQ(Label(2), "Idle...");
   EXPECT_EQ(Label(3), "Caches");
+  // The size is fixed, so the window manager is offered minimise and close but not maximise.
+  const Qt::WindowFlags flags = window_->windowFlags();
+  EXPECT_TRUE(flags.testFlag(Qt::CustomizeWindowHint)) << "without it the hints below are not honoured";
+  EXPECT_TRUE(flags.testFlag(Qt::WindowMinimizeButtonHint));
+  EXPECT_TRUE(flags.testFlag(Qt::WindowCloseButtonHint));
+  EXPECT_FALSE(flags.testFlag(Qt::WindowMaximizeButtonHint));
+}
+
+// Tab goes from Start through the boxes as they stand on screen, top to bottom, and back to Start.
+TEST_F(Window1Test, TabTakesTheBoxesFromTheTopDown) {
+  window_->show();
+  window_->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
+  window_->pbut->setFocus();
+  std::vector<QWidget*> visited;
+  for (int i = 0; i < 8; ++i) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    visited.push_back(QApplication::focusWidget());
+  }
+  const auto& box = window_->CheckBox1;  // by site index; blogger (2) stands at the top
+  EXPECT_THAT(visited, ElementsAre(box[2], box[0], box[4], box[5], box[3], box[1], box[6], window_->pbut));
+}
+
+// With a dark desktop theme the labels would take its light text colour onto the white window.
+TEST_F(Window1Test, TheStatisticsLabelsAreBlackWhateverTheTheme) {
+  const QPalette saved = QApplication::palette();
+  QPalette dark = saved;
+  dark.setColor(QPalette::WindowText, Qt::white);
+  dark.setColor(QPalette::Window, QColor(40, 40, 40));
+  QApplication::setPalette(dark);
+  Window1 window;
+  window.Event_Open();
+  const QImage shown = window.centralWidget()->grab().toImage();
+  QApplication::setPalette(saved);
+  for (int i = 0; i < 3; ++i) {
+    const QRect area(window.StaticText1[i]->mapTo(window.centralWidget(), QPoint(0, 0)),
+                     window.StaticText1[i]->size());
+    int darkest = 255;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+      for (int x = area.left(); x <= area.right(); ++x) darkest = std::min(darkest, qGray(shown.pixel(x, y)));
+    EXPECT_LT(darkest, 64) << "label " << i << " shows no dark text";
+  }
 }
 
 TEST_F(Window1Test, OpeningShowsTheUserAndCountsTheDefaultPreviewFolder) {
@@ -173,6 +219,36 @@ TEST_F(Window1Test, ARunThatEndsEarlyTellsTheUserOnceItIsIdleAndAStopTellsNothin
   ASSERT_TRUE(ended.wait(30000));
   QTest::qWait(50);
   EXPECT_EQ(dialog_.asked.size(), 1u) << "a Stop is not an early end";
+}
+
+// With a dotted login name, the date and time follow the name's last point. ctest also runs this
+// under en_US and en_GB, whose short dates hold "/": the run folder is made all the same.
+TEST_F(Window1Test, ADottedUserNameGetsItsRunFolderInEveryDateFormat) {
+  desktop_.user = "john.doe";
+  desktop_.answers.push_back(MakeSource(1));
+  window_->StaticText1_MouseDown(2);
+  if (qEnvironmentVariable("LC_ALL").startsWith("en_")) {
+    ASSERT_NE(platform::Date().ShortDate().find('/'), std::string::npos) << "the date format under test";
+  }
+  // The name as Start makes it at a moment, with "/" made "_" (these formats hold no ".").
+  const auto expected_name = [](const platform::Date& at) {
+    std::string name = "john.doe - " + at.ShortDate() + " " + at.ShortTime();
+    std::replace(name.begin(), name.end(), '/', '_');
+    return name;
+  };
+  QSignalSpy ended(window_.get(), &Window1::runEnded);
+  desktop_.answers.push_back(dest_ / "dest");
+  const platform::Date before;
+  window_->pbut_Action();
+  const platform::Date after;
+  ASSERT_EQ(Caption(), "Stop") << Label(2);
+  ASSERT_TRUE(ended.wait(30000));
+  ASSERT_TRUE(window_->outputfolder.has_value());
+  const FolderItem run = *window_->outputfolder;
+  EXPECT_EQ(run.Parent(), FolderItem(dest_ / "dest"));
+  EXPECT_THAT(run.Name(), testing::AnyOf(expected_name(before), expected_name(after)));
+  EXPECT_TRUE(run.Directory());
+  EXPECT_EQ(tmtest::ReadLines(run.AbsolutePath() + "/Log.txt").size(), 4u + 8u + 2u);
 }
 
 TEST_F(Window1Test, StartRunsAScanIntoANewRunFolderAndReturnsToIdle) {
