@@ -1,8 +1,6 @@
 // LongBinaryStream over POSIX file descriptors.
 #include "platform/long_binary_stream.h"
 
-#include "platform/write_all.h"
-
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,7 +11,27 @@
 #include <cerrno>
 #include <utility>
 
+#include "platform/file_sync.h"
+#include "platform/io_faults.h"
+#include "platform/write_all.h"
+
 namespace platform {
+namespace {
+
+// How many bytes are written before the stream waits until they are on the disk. One flush of a whole
+// large file at its end overlaps nothing and costs as much again as the copy's reading and hashing;
+// small steady ones overlap them, and keep what still waits for the disk small.
+constexpr std::uint64_t kFlushInterval = 8 << 20;
+
+FileTime ModificationTime(const struct stat& st) {
+#ifdef __APPLE__
+  return {st.st_mtimespec.tv_sec, st.st_mtimespec.tv_nsec};
+#else
+  return {st.st_mtim.tv_sec, st.st_mtim.tv_nsec};
+#endif
+}
+
+}  // namespace
 
 LongBinaryStream::~LongBinaryStream() {
   if (fd_ >= 0) ::close(fd_);
@@ -23,7 +41,10 @@ LongBinaryStream::LongBinaryStream(LongBinaryStream&& other) noexcept
     : fd_(std::exchange(other.fd_, -1)),
       path_(std::move(other.path_)),
       length_(other.length_),
-      status_(std::move(other.status_)) {}
+      status_(std::move(other.status_)),
+      written_(other.written_),
+      flushed_(other.flushed_),
+      early_write_back_(other.early_write_back_) {}
 
 LongBinaryStream& LongBinaryStream::operator=(LongBinaryStream&& other) noexcept {
   if (this != &other) {
@@ -32,6 +53,9 @@ LongBinaryStream& LongBinaryStream::operator=(LongBinaryStream&& other) noexcept
     path_ = std::move(other.path_);
     length_ = other.length_;
     status_ = std::move(other.status_);
+    written_ = other.written_;
+    flushed_ = other.flushed_;
+    early_write_back_ = other.early_write_back_;
   }
   return *this;
 }
@@ -91,18 +115,44 @@ Status LongBinaryStream::Read(std::span<char> buffer, std::size_t& got) {
 
 Status LongBinaryStream::Write(std::span<const char> data) {
   if (fd_ < 0) return Status::Fail("cannot write " + path_ + ": the file is not open");
-  return WriteAll(fd_, std::string_view(data.data(), data.size()), path_);
+  if (Status s = WriteAll(fd_, std::string_view(data.data(), data.size()), path_); !s) return s;
+  const std::uint64_t offset = written_;
+  written_ += data.size();
+  return WriteBack(offset, data.size());
+}
+
+Status LongBinaryStream::WriteBack(std::uint64_t offset, std::uint64_t length) {
+#ifdef __linux__
+  if (early_write_back_ && length > 0 &&
+      ::sync_file_range(fd_, static_cast<off64_t>(offset), static_cast<off64_t>(length),
+                        SYNC_FILE_RANGE_WRITE) != 0) {
+    if (errno != EINVAL && errno != ESPIPE && errno != ENOSYS)
+      return Status::FromErrno("cannot write " + path_, errno);
+    early_write_back_ = false;  // this file cannot; the flushes below still do it all
+  }
+#else
+  (void)offset;
+  (void)length;
+#endif
+  if (written_ - flushed_ < kFlushInterval) return Status::Ok();
+  if (Status s = SyncFile(fd_, path_); !s) return s;
+  flushed_ = written_;
+  return Status::Ok();
+}
+
+Status LongBinaryStream::Sync() {
+  if (fd_ < 0) return Status::Fail("cannot flush " + path_ + " to the disk: the file is not open");
+  return SyncFile(fd_, path_);
 }
 
 Status LongBinaryStream::Dates(FileDates& dates) const {
   if (fd_ < 0) return Status::Fail("cannot read the dates of " + path_ + ": the file is not open");
   struct stat st {};
   if (::fstat(fd_, &st) != 0) return Status::FromErrno("cannot read the dates of " + path_, errno);
+  dates.modification = ModificationTime(st);
 #ifdef __APPLE__
-  dates.modification = {st.st_mtimespec.tv_sec, st.st_mtimespec.tv_nsec};
   dates.creation = FileTime{st.st_birthtimespec.tv_sec, st.st_birthtimespec.tv_nsec};
 #else
-  dates.modification = {st.st_mtim.tv_sec, st.st_mtim.tv_nsec};
   dates.creation.reset();
   struct statx stx {};
   // A filesystem without birth times leaves STATX_BTIME out of the mask; no date is made up then.
@@ -112,8 +162,24 @@ Status LongBinaryStream::Dates(FileDates& dates) const {
   return Status::Ok();
 }
 
+Status LongBinaryStream::Version(FileVersion& version) const {
+  if (fd_ < 0) return Status::Fail("cannot read the state of " + path_ + ": the file is not open");
+  struct stat st {};
+  if (::fstat(fd_, &st) != 0) return Status::FromErrno("cannot read the state of " + path_, errno);
+  version.length = static_cast<std::uint64_t>(st.st_size);
+  version.modification = ModificationTime(st);
+#ifdef __APPLE__
+  version.change = {st.st_ctimespec.tv_sec, st.st_ctimespec.tv_nsec};
+#else
+  version.change = {st.st_ctim.tv_sec, st.st_ctim.tv_nsec};
+#endif
+  return Status::Ok();
+}
+
 Status LongBinaryStream::SetDates(const FileDates& dates) {
   if (fd_ < 0) return Status::Fail("cannot set the dates of " + path_ + ": the file is not open");
+  if (const int err = io_faults::Before(io_faults::Call::kSetDates, path_); err != 0)
+    return Status::FromErrno("cannot set the dates of " + path_, err);
 #ifdef __APPLE__
   if (dates.creation.has_value()) {
     attrlist list{};
