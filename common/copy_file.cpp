@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "common/chunk_fan_out.h"
+#include "platform/file_sync.h"
 #include "platform/hash.h"
 #include "platform/long_binary_stream.h"
 
@@ -20,6 +21,12 @@ CopyResult Abandon(platform::LongBinaryStream& out, const platform::FolderItem& 
   if (const Status removed = destination.Delete(); !removed)
     why = Status::Fail(why.message() + "; the incomplete copy remains: " + removed.message());
   return CopyResult{std::move(why), destination_failed};
+}
+
+// Makes the folder entry that names file durable; a file that could be created has a folder.
+Status SyncEntry(const platform::FolderItem& file) {
+  const std::optional<platform::FolderItem> folder = file.Parent();
+  return folder ? platform::SyncFolder(folder->AbsolutePath()) : Status::Ok();
 }
 
 }  // namespace
@@ -73,7 +80,11 @@ CopyResult FS_CopyFile(const platform::FolderItem& source, const platform::Folde
 
   // Every byte is written, so the dates set now are the ones the copy keeps.
   if (Status s = out.SetDates(dates); !s) return Abandon(out, destination, s, true);
+  // The copy is complete only when a crash or a failing disk can no longer take it away: its bytes
+  // and dates, and the folder entry that names it.
+  if (Status s = out.Sync(); !s) return Abandon(out, destination, s, true);
   if (Status s = out.Close(); !s) return Abandon(out, destination, s, true);
+  if (Status s = SyncEntry(destination); !s) return Abandon(out, destination, s, true);
 
   if (hash) {
     md5 = std::move(md5_value);

@@ -9,15 +9,16 @@
 namespace gKestraneGlobals1 {
 
 struct CopyResult {
-  platform::Status status;           // ok, or what failed and the OS's reason
-  bool destination_failed = false;   // the failure lay in making, writing, closing or dating the copy
+  platform::Status status;          // ok, or what failed and the OS's reason
+  bool destination_failed = false;  // the failure lay in making, writing, flushing or closing the copy
   bool ok() const { return status.ok(); }
 };
 
-// Copies source to destination, which must not exist yet; nothing existing is ever overwritten and
-// a copy that fails half-way is removed. When hash is true and the copy completed, md5, sha1 and
-// sha256 receive the raw digests (16, 20 and 32 bytes) of exactly the bytes written; otherwise they
-// are left as the caller passed them.
+// Copies source to destination, which must not exist yet; nothing existing is ever overwritten. A
+// copy completes only once its bytes, its dates and its folder entry are on stable storage; one that
+// fails on the way is removed. When hash is true and the copy completed, md5, sha1 and sha256
+// receive the raw digests (16, 20 and 32 bytes) of exactly the bytes written; otherwise they are left
+// as the caller passed them.
 CopyResult FS_CopyFile(const platform::FolderItem& source, const platform::FolderItem& destination, bool hash,
                        std::string& md5, std::string& sha1, std::string& sha256);
 

@@ -16,15 +16,18 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <set>
 #include <string>
 
 #include "common/copy_file.h"
 #include "common/str_helpers.h"
+#include "tests/support/faulty_disk.h"
 #include "tests/support/temp_folder.h"
 
 using gKestraneGlobals1::CopyResult;
 using gKestraneGlobals1::FS_CopyFile;
 using platform::FolderItem;
+using tmtest::FaultyDisk;
 
 namespace {
 
@@ -66,6 +69,12 @@ void ExpectUntouched(const Digests& d) {
   EXPECT_EQ(d.md5, "md5 before");
   EXPECT_EQ(d.sha1, "sha1 before");
   EXPECT_EQ(d.sha256, "sha256 before");
+}
+
+void ExpectDigestsOf(const std::string& bytes, const Digests& d) {
+  EXPECT_EQ(d.md5, OneShot(EVP_md5(), bytes));
+  EXPECT_EQ(d.sha1, OneShot(EVP_sha1(), bytes));
+  EXPECT_EQ(d.sha256, OneShot(EVP_sha256(), bytes));
 }
 
 TEST(CopyFile, DigestsMatchTheStandardVectors) {
@@ -114,9 +123,7 @@ TEST(CopyFile, EverySizeIsCopiedWholeWithTheDigestsOfItsBytes) {
     const CopyResult result = Copy(source, tmp / "out", d);
     ASSERT_TRUE(result.ok()) << result.status.message();
     EXPECT_TRUE(tmtest::ReadFile(tmp / "out") == bytes);
-    EXPECT_EQ(d.md5, OneShot(EVP_md5(), bytes));
-    EXPECT_EQ(d.sha1, OneShot(EVP_sha1(), bytes));
-    EXPECT_EQ(d.sha256, OneShot(EVP_sha256(), bytes));
+    ExpectDigestsOf(bytes, d);
     ASSERT_TRUE(FolderItem(tmp / "out").Delete().ok());
   }
 }
@@ -301,6 +308,85 @@ TEST(CopyFile, AWriteCutOffHalfWayFailsAndLeavesNoPartialCopy) {
                 return CopyExpectingFailure(source, tmp / "out", EFBIG);
               }),
               "");
+  }
+}
+
+// However far a copy gets before its disk fills, it either completes, byte for byte and with the
+// digests of its bytes, or leaves nothing behind and hands back no digest.
+TEST(CopyFile, ADestinationThatFillsAtAnyByteGivesAWholeCopyOrNone) {
+  tmtest::TempFolder tmp;
+  const std::string disk_folder = tmp / "disk";
+  ASSERT_EQ(::mkdir(disk_folder.c_str(), 0755), 0);
+  const std::string out = disk_folder + "/out";
+  // One read and one write, and the threaded pass over several chunks.
+  for (const std::uint64_t size :
+       {std::uint64_t{1}, std::uint64_t{200 * 1024}, std::uint64_t{3 * kMiB + 5}}) {
+    const std::string bytes = Noise(size, static_cast<std::uint32_t>(size) + 17);
+    const std::string source = tmp.WriteFile("in", bytes);
+    std::set<std::uint64_t> room = {0, 1, size - 1, size, size + 1, 10 * size};
+    for (std::uint64_t at = 4096; at < size; at += size / 13 + 1) room.insert(at);
+    for (std::uint64_t chunk = kMiB; chunk < size; chunk += kMiB) room.insert({chunk - 1, chunk, chunk + 1});
+    for (const std::uint64_t left : room) {
+      SCOPED_TRACE(std::to_string(size) + " bytes onto a disk with room for " + std::to_string(left));
+      FaultyDisk disk(disk_folder);
+      disk.SetBytesLeft(left);
+      Digests d;
+      const CopyResult result = Copy(source, out, d);
+      if (left >= size) {
+        ASSERT_TRUE(result.ok()) << result.status.message();
+        EXPECT_TRUE(tmtest::ReadFile(out) == bytes);
+        ExpectDigestsOf(bytes, d);
+        ASSERT_TRUE(FolderItem(out).Delete().ok());
+      } else {
+        EXPECT_FALSE(result.ok());
+        EXPECT_TRUE(result.destination_failed);
+        EXPECT_EQ(result.status.os_error(), ENOSPC) << result.status.message();
+        ExpectUntouched(d);
+      }
+      EXPECT_EQ(FolderItem(disk_folder).Count(), 0);
+    }
+  }
+}
+
+// Bytes the disk may still lose are not a copy: the record must not say there is one. Whichever
+// flush fails, of the copy's bytes along the way, of the whole copy or of its folder entry, the copy
+// is a failed one.
+TEST(CopyFile, ACopyIsCompleteOnlyOnceEveryFlushSucceeded) {
+  tmtest::TempFolder tmp;
+  const std::string disk_folder = tmp / "disk";
+  ASSERT_EQ(::mkdir(disk_folder.c_str(), 0755), 0);
+  const std::string out = disk_folder + "/out";
+  // One write; and a large copy, flushed as it goes.
+  for (const std::size_t size : {std::size_t{5}, 20 * kMiB + 3}) {
+    const std::string bytes = Noise(size, 23);
+    const std::string source = tmp.WriteFile("in", bytes);
+    int flushes = 0;
+    {
+      FaultyDisk disk(disk_folder);
+      Digests d;
+      const CopyResult result = Copy(source, out, d);
+      ASSERT_TRUE(result.ok()) << result.status.message();
+      ExpectDigestsOf(bytes, d);
+      flushes = disk.Calls(FaultyDisk::Call::kSync);
+      ASSERT_GE(flushes, 2);  // at least the copy and its folder
+      ASSERT_TRUE(FolderItem(out).Delete().ok());
+    }
+    for (int failing = 0; failing < flushes; ++failing) {
+      for (const int err : {EIO, EROFS}) {
+        SCOPED_TRACE(std::to_string(size) + " bytes, flush " + std::to_string(failing + 1) + " of " +
+                     std::to_string(flushes) + " fails with " + std::strerror(err));
+        FaultyDisk disk(disk_folder);
+        disk.FailCall(FaultyDisk::Call::kSync, err, failing);
+        Digests d;
+        const CopyResult result = Copy(source, out, d);
+        EXPECT_FALSE(result.ok());
+        EXPECT_TRUE(result.destination_failed);
+        EXPECT_EQ(result.status.os_error(), err);
+        EXPECT_NE(result.status.message().find("cannot flush"), std::string::npos) << result.status.message();
+        EXPECT_EQ(FolderItem(disk_folder).Count(), 0);
+        ExpectUntouched(d);
+      }
+    }
   }
 }
 
