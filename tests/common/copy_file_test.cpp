@@ -209,6 +209,7 @@ TEST(CopyFile, TheCopyKeepsTheSourcesDates) {
     Digests d;
     const CopyResult result = Copy(source, tmp / "out", d);
     ASSERT_TRUE(result.ok()) << result.status.message();
+    EXPECT_TRUE(result.dates_status.ok()) << result.dates_status.message();
     ExpectSameDate(result.source_created, BirthTime(source));
     struct stat st {};
     ASSERT_EQ(::stat((tmp / "out").c_str(), &st), 0);
@@ -547,6 +548,30 @@ TEST(CopyFile, ASourceReplacedWhileItIsCopiedIsNeverMixedWithItsReplacement) {
       EXPECT_NE(now_there->ToQDateTime(), created->ToQDateTime());
     }
   }
+}
+
+TEST(CopyFile, ACopyWhoseDatesAreRefusedIsKeptWithItsDigests) {
+  tmtest::TempFolder tmp;
+  const std::string disk_folder = tmp / "disk";
+  ASSERT_EQ(::mkdir(disk_folder.c_str(), 0755), 0);
+  const std::string bytes = Noise(3 * kMiB, 37);
+  const std::string source = tmp.WriteFile("in", bytes);
+  const timespec times[2] = {{1000000000, 0}, {1234567890, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, source.c_str(), times, 0), 0);
+  FaultyDisk disk(disk_folder);
+  disk.FailCall(FaultyDisk::Call::kSetDates, EPERM);
+  Digests d;
+  const std::string out = disk_folder + "/out";
+  const CopyResult result = Copy(source, out, d);
+  ASSERT_TRUE(result.ok()) << result.status.message();
+  EXPECT_EQ(result.dates_status.os_error(), EPERM);
+  EXPECT_NE(result.dates_status.message().find(out), std::string::npos) << result.dates_status.message();
+  EXPECT_TRUE(tmtest::ReadFile(out) == bytes);
+  ExpectDigestsOf(bytes, d);
+  EXPECT_EQ(disk.Calls(FaultyDisk::Call::kSync), 2);  // kept, so flushed like any other copy
+  struct stat st {};
+  ASSERT_EQ(::stat(out.c_str(), &st), 0);
+  EXPECT_NE(st.st_mtim.tv_sec, 1234567890);  // the copy's own date: nothing pretends otherwise
 }
 
 }  // namespace
