@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -35,7 +36,7 @@ struct FileVersion {
 
 class LongBinaryStream {
  public:
-  LongBinaryStream() = default;
+  LongBinaryStream();
   ~LongBinaryStream();  // closes without reporting; call Close to learn whether that worked
   LongBinaryStream(LongBinaryStream&& other) noexcept;
   LongBinaryStream& operator=(LongBinaryStream&& other) noexcept;
@@ -61,8 +62,9 @@ class LongBinaryStream {
   // end of the file.
   Status Read(std::span<char> buffer, std::size_t& got);
   // Writes every byte of data, or fails; a write the OS cuts short is continued, never dropped.
-  // The bytes start on their way to the disk at once, and every few MiB Write waits until they are
-  // on it, so that Sync at the end has little left to do; a flush that fails fails the Write.
+  // The bytes start on their way to the disk at once, and a large file is flushed every few MiB on
+  // a thread of its own while writing goes on, so that Sync at the end has little left to do. A
+  // flush that failed fails the next Write.
   Status Write(std::span<const char> data);
   // Puts every byte written, and the dates set, on stable storage. Until it succeeds a crash or a
   // failing disk can still take them away, whatever Write and Close said.
@@ -79,15 +81,19 @@ class LongBinaryStream {
   Status Close();
 
  private:
+  class BackgroundFlush;
+
   Status WriteBack(std::uint64_t offset, std::uint64_t length);
+  Status StopBackgroundFlush();
 
   int fd_ = -1;
   std::string path_;
   std::uint64_t length_ = 0;
   Status status_;
-  std::uint64_t written_ = 0;     // bytes written so far
-  std::uint64_t flushed_ = 0;     // bytes known to be on the disk
-  bool early_write_back_ = true;  // false once the file turned out not to support starting it early
+  std::uint64_t written_ = 0;      // bytes written so far
+  std::uint64_t flush_asked_ = 0;  // bytes a flush has been asked for
+  bool early_write_back_ = true;   // false once the file turned out not to support starting it early
+  std::unique_ptr<BackgroundFlush> flusher_;  // from the first flush of a large file until Sync or Close
 };
 
 }  // namespace platform

@@ -427,7 +427,7 @@ TEST(CopyFile, ACopyIsCompleteOnlyOnceEveryFlushSucceeded) {
       ASSERT_TRUE(result.ok()) << result.status.message();
       ExpectDigestsOf(bytes, d);
       flushes = disk.Calls(FaultyDisk::Call::kSync);
-      ASSERT_GE(flushes, 2);  // at least the copy and its folder
+      ASSERT_GE(flushes, size > 8 * kMiB ? 3 : 2);  // the copy's, its folder's, and a large copy's on the way
       ASSERT_TRUE(FolderItem(out).Delete().ok());
     }
     for (int failing = 0; failing < flushes; ++failing) {
@@ -438,6 +438,14 @@ TEST(CopyFile, ACopyIsCompleteOnlyOnceEveryFlushSucceeded) {
         disk.FailCall(FaultyDisk::Call::kSync, err, failing);
         Digests d;
         const CopyResult result = Copy(source, out, d);
+        // A large copy's flushes on the way run beside the writing, and one may cover several stretches,
+        // so this copy may have made fewer flushes than the first; when it made none that failed, it is
+        // whole.
+        if (disk.Calls(FaultyDisk::Call::kSync) <= failing) {
+          EXPECT_TRUE(result.ok()) << result.status.message();
+          ASSERT_TRUE(FolderItem(out).Delete().ok());
+          continue;
+        }
         EXPECT_FALSE(result.ok());
         EXPECT_TRUE(result.destination_failed);
         EXPECT_EQ(result.status.os_error(), err);
