@@ -377,14 +377,17 @@ TEST(CopyFile, ADestinationThatFillsAtAnyByteGivesAWholeCopyOrNone) {
   const std::string disk_folder = tmp / "disk";
   ASSERT_EQ(::mkdir(disk_folder.c_str(), 0755), 0);
   const std::string out = disk_folder + "/out";
-  // One read and one write, and the threaded pass over several chunks.
-  for (const std::uint64_t size :
-       {std::uint64_t{1}, std::uint64_t{200 * 1024}, std::uint64_t{3 * kMiB + 5}}) {
+  // One read and one write; the threaded pass over several chunks; and a copy flushed on the way.
+  for (const std::uint64_t size : {std::uint64_t{1}, std::uint64_t{200 * 1024}, std::uint64_t{3 * kMiB + 5},
+                                   std::uint64_t{20 * kMiB + 3}}) {
     const std::string bytes = Noise(size, static_cast<std::uint32_t>(size) + 17);
     const std::string source = tmp.WriteFile("in", bytes);
     std::set<std::uint64_t> room = {0, 1, size - 1, size, size + 1, 10 * size};
     for (std::uint64_t at = 4096; at < size; at += size / 13 + 1) room.insert(at);
-    for (std::uint64_t chunk = kMiB; chunk < size; chunk += kMiB) room.insert({chunk - 1, chunk, chunk + 1});
+    if (size < 4 * kMiB) {
+      for (std::uint64_t chunk = kMiB; chunk < size; chunk += kMiB)
+        room.insert({chunk - 1, chunk, chunk + 1});
+    }
     for (const std::uint64_t left : room) {
       SCOPED_TRACE(std::to_string(size) + " bytes onto a disk with room for " + std::to_string(left));
       FaultyDisk disk(disk_folder);
