@@ -18,6 +18,7 @@
 #include "bench/bench_scan_corpus.h"
 #include "bench/bench_scan_floor.h"
 #include "bench/bench_scan_window.h"
+#include "platform/file_sync.h"
 #include "scanner/scan_run.h"
 
 namespace {
@@ -72,6 +73,8 @@ class SegmentView : public scanner::ScanView {
   void SetPreview(const QImage&) override {}
   void ShowIdle() override {}
   void OpenRunFolder(const platform::FolderItem&) override {}
+  void LogDiagnostic(const std::string&) override {}
+  void ReportEndedEarly(const std::string& message) override { std::fprintf(stderr, "run ended early: %s\n", message.c_str()); }
 
   std::vector<double> segments;  // seconds per kSegment passes, in order
 
@@ -131,6 +134,7 @@ RunCheck CheckRun(const std::string& run_folder, const Corpus& corpus) {
 
 struct HeadlessRun {
   double seconds = 0;
+  double syncing = 0;  // of which waiting for flushes
   std::vector<double> segments;
 };
 
@@ -143,7 +147,9 @@ HeadlessRun ScanHeadless(const Corpus& corpus, const std::string& run_folder) {
   const scanner::ScanRequest request{platform::FolderItem(run_folder), platform::FolderItem(corpus.folder),
                                      QSize(535, 515)};
   HeadlessRun run;
+  const auto synced_before = platform::TimeSpentSyncing();
   run.seconds = Seconds([&] { scanner::Thread1_Run(request, controls, view, [] { return false; }); });
+  run.syncing = std::chrono::duration<double>(platform::TimeSpentSyncing() - synced_before).count();
   run.segments = std::move(view.segments);
   CheckRun(run_folder, corpus);
   return run;
@@ -191,7 +197,7 @@ int main(int argc, char** argv) {
   // keep their copies until all ten are done: both sides then write the same bytes, and the ratio shows how
   // the scan's own work grows with the folder. The first of the ten, timed from a clean start, gives the
   // ratio against one 1k run alone.
-  std::vector<double> small_alone_s, small_in_row_s, large_s, floor_s;
+  std::vector<double> small_alone_s, small_in_row_s, large_s, floor_s, flush_share;
   for (int round = 1; round <= kRounds; ++round) {
     Settle();
     double in_row = 0;
@@ -205,6 +211,7 @@ int main(int argc, char** argv) {
     Settle();
     const HeadlessRun large_run = ScanHeadless(large, scratch / "run-10k");
     large_s.push_back(large_run.seconds);
+    flush_share.push_back(100.0 * large_run.syncing / large_run.seconds);
     Remove(scratch / "run-10k");
     Settle();
     floor_s.push_back(Floor(large, scratch / "floor"));
@@ -235,6 +242,7 @@ int main(int argc, char** argv) {
   std::printf("scan 10k/1k time ratio: %.2f\n", scan_large / scan_small);
   std::printf("scan vs floor: %.2f\n", scan_large / floor_large);
   std::printf("scan entries/s: %.0f\n", large.entries / scan_large);
+  std::printf("scan flush share: %.1f%%\n", Median(flush_share));
   std::printf("gui thread longest stall during scan: %.1f\n", window.longest_stall_ms);
   return 0;
 }

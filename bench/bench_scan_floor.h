@@ -12,12 +12,14 @@
 #include <vector>
 
 #include "bench/bench_scan_corpus.h"
+#include "platform/file_sync.h"
 #include "platform/folder_item.h"
 
 namespace benchscan {
 
 // What no scan of the folder can do without: read each entry in the folder's order, and for each match
-// write its copy while MD5, SHA-1 and SHA-256 (OpenSSL EVP, on this thread) take the same bytes.
+// write its copy while MD5, SHA-1 and SHA-256 (OpenSSL EVP, on this thread) take the same bytes, then
+// flush the copy and its folder entry to the disk as the scan does before it records a copy.
 // Returns the number of copies made.
 inline int RunFloor(const Corpus& corpus, const std::string& out_folder) {
   if (::mkdir(out_folder.c_str(), 0755) != 0) Die("cannot create " + out_folder);
@@ -51,7 +53,9 @@ inline int RunFloor(const Corpus& corpus, const std::string& out_folder) {
       unsigned char value[EVP_MAX_MD_SIZE];
       unsigned int size = 0;
       for (EVP_MD_CTX* d : digests) EVP_DigestFinal_ex(d, value, &size);
+      if (!platform::SyncFile(out, name)) Die("cannot flush a copy of " + name);
       if (::close(out) != 0) Die("cannot close a copy of " + name);
+      if (!platform::SyncFolder(out_folder)) Die("cannot flush " + out_folder);
       ++copies;
     }
   }

@@ -8,7 +8,9 @@ namespace {
 std::atomic<Hook*> g_hook{nullptr};
 }  // namespace
 
-void Install(Hook* hook) { g_hook.store(hook); }
+void Install(Hook* hook) {
+  g_hook.store(hook);
+}
 
 int Before(Call call, const std::string& path, std::size_t& length) {
   Hook* hook = g_hook.load(std::memory_order_acquire);

@@ -28,6 +28,7 @@ LabelFolder MakeLabelFolder(const platform::FolderItem& run_folder, std::string_
   }
   if (!result.folder->Exists()) {
     result.status = result.folder->CreateAsFolder();
+    result.made = result.status.ok();
     // Something else may have made it in the meantime; that folder serves as well.
     if (!result.status.ok() && result.status.os_error() == EEXIST && result.folder->Directory())
       result.status = platform::Status::Ok();

@@ -22,6 +22,7 @@ std::string LabelFolderName(std::string_view label);
 struct LabelFolder {
   std::optional<platform::FolderItem> folder;  // none when the label cannot name an entry
   platform::Status status;                     // why the folder could not be had or made
+  bool made = false;                           // made by this call: its entry is not yet on the disk
 };
 
 // The run folder's entry for the label, made as a folder when nothing of that name is there yet.

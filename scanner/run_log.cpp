@@ -5,6 +5,7 @@
 
 #include "common/language_strings.h"
 #include "common/str_helpers.h"
+#include "platform/file_sync.h"
 #include "scanner/run_log_escape.h"
 
 namespace scanner {
@@ -20,6 +21,22 @@ constexpr std::string_view kFailedAtSource = "the source could not be read";
 constexpr std::string_view kFailedAtDestination = "the copy could not be made or completed";
 constexpr std::string_view kNoDigests = "no digests are recorded for this entry";
 constexpr std::string_view kEndedEarly = "Ended early";
+constexpr std::size_t kEndingRoom = RunLog::kMaxEndedEarlyLine + 2 * RunLog::kMaxFooterLine;
+
+// text, cut on a character boundary so that it and its end of line take at most max_bytes, with
+// "..." to show the cut.
+std::string FitLine(std::string_view text, std::size_t max_bytes) {
+  if (text.size() + 1 <= max_bytes) return std::string(text) + "\n";
+  constexpr std::string_view kCut = "...";
+  std::size_t keep = max_bytes - 1 - kCut.size();
+  while (keep > 0 && (static_cast<unsigned char>(text[keep]) & 0xC0) == 0x80) --keep;  // UTF-8 continuation
+  return std::string(text.substr(0, keep)) + std::string(kCut) + "\n";
+}
+
+void AddLine(std::string& piece, std::string_view line) {
+  piece.append(line);
+  piece.push_back('\n');
+}
 
 }  // namespace
 
@@ -30,27 +47,41 @@ RunLog RunLog::Create(const platform::FolderItem& run_folder) {
     log.status_ = platform::Status::Fail("cannot name the run log in " + run_folder.AbsolutePath());
     return log;
   }
-  log.stream_ =
-      platform::TextOutputStream::Open(file->AbsolutePath(), platform::TextOutputStream::Mode::kCreateNew);
-  log.status_ = log.stream_.status();
+  log.run_folder_ = run_folder.AbsolutePath();
+  log.file_ = platform::ReservedLogFile::CreateNew(file->AbsolutePath(), kEndingRoom);
+  log.status_ = log.file_.status();
   return log;
 }
 
-platform::Status RunLog::WriteLine(std::string_view line) {
+platform::Status RunLog::WritePiece(std::string_view piece) {
   if (!status_.ok()) return status_;
-  status_ = stream_.WriteLine(line);
+  status_ = file_.Append(piece);
   return status_;
 }
 
+platform::Status RunLog::WriteEndingLine(std::string_view line, std::size_t max_bytes) {
+  if (!file_.IsOpen()) return status_;
+  // After a lost ending line no later one may follow: a footer without the reason before it would
+  // pass for a run that ended as it should.
+  if (!ending_status_.ok()) return ending_status_;
+  ending_status_ = file_.AppendFromReserve(FitLine(line, max_bytes));
+  if (status_.ok() && !ending_status_.ok()) status_ = ending_status_;
+  return ending_status_;
+}
+
 platform::Status RunLog::WriteHeaderStart(const platform::Date& start, std::string_view home_name) {
-  if (auto s = WriteLine(start.LongDate()); !s.ok()) return s;
-  if (auto s = WriteLine(start.LongTime()); !s.ok()) return s;
-  return WriteLine(EscapeLogText(home_name));
+  std::string piece;
+  AddLine(piece, start.LongDate());
+  AddLine(piece, start.LongTime());
+  AddLine(piece, EscapeLogText(home_name));
+  return WritePiece(piece);
 }
 
 platform::Status RunLog::WritePreparing(std::int32_t entry_count) {
   const std::string count = std::to_string(entry_count);
-  return WriteLine(ls::FillPlaceholders(ls::kCaption_PreparingToProcess88Items(), {{"88", count}}));
+  std::string piece;
+  AddLine(piece, ls::FillPlaceholders(ls::kCaption_PreparingToProcess88Items(), {{"88", count}}));
+  return WritePiece(piece);
 }
 
 platform::Status RunLog::WriteRecord(const platform::FolderItem& source, const platform::FolderItem& copy,
@@ -60,39 +91,45 @@ platform::Status RunLog::WriteRecord(const platform::FolderItem& source, const p
   std::string created;
   if (source_created) created = Str_Hyphenate(source_created->LongDate(), source_created->LongTime());
 
-  if (auto s = WriteLine(EscapeLogText(source.Name())); !s.ok()) return s;
-  if (auto s = WriteLine(Str_Hyphenate(ls::kCaption_Source(), EscapeLogText(source.AbsolutePath()))); !s.ok())
-    return s;
-  if (auto s = WriteLine(Str_Hyphenate(ls::kCaption_Destination(), EscapeLogText(copy.AbsolutePath())));
-      !s.ok())
-    return s;
-  if (auto s = WriteLine(Str_Hyphenate(ls::kCaption_Created(), created)); !s.ok()) return s;
-
+  std::string piece;
+  AddLine(piece, EscapeLogText(source.Name()));
+  AddLine(piece, Str_Hyphenate(ls::kCaption_Source(), EscapeLogText(source.AbsolutePath())));
+  AddLine(piece, Str_Hyphenate(ls::kCaption_Destination(), EscapeLogText(copy.AbsolutePath())));
+  AddLine(piece, Str_Hyphenate(ls::kCaption_Created(), created));
   if (!copy_result.ok()) {
-    if (auto s = WriteLine(Str_Hyphenate(kCopyFailed, EscapeLogText(copy_result.status.message()))); !s.ok())
-      return s;
-    const std::string_view side = copy_result.destination_failed ? kFailedAtDestination : kFailedAtSource;
-    if (auto s = WriteLine(Str_Hyphenate(kCopyFailed, side)); !s.ok()) return s;
-    if (auto s = WriteLine(Str_Hyphenate(kCopyFailed, kNoDigests)); !s.ok()) return s;
+    AddLine(piece, Str_Hyphenate(kCopyFailed, EscapeLogText(copy_result.status.message())));
+    AddLine(piece, Str_Hyphenate(kCopyFailed,
+                                 copy_result.destination_failed ? kFailedAtDestination : kFailedAtSource));
+    AddLine(piece, Str_Hyphenate(kCopyFailed, kNoDigests));
   } else {
-    if (auto s = WriteLine(Str_Hyphenate(ls::kCaption_MD5(), Str_StringToHex(md5))); !s.ok()) return s;
-    if (auto s = WriteLine(Str_Hyphenate(ls::kCaption_SHA1(), Str_StringToHex(sha1))); !s.ok()) return s;
-    if (auto s = WriteLine(Str_Hyphenate(ls::kCaption_SHA2(), Str_StringToHex(sha256))); !s.ok()) return s;
+    AddLine(piece, Str_Hyphenate(ls::kCaption_MD5(), Str_StringToHex(md5)));
+    AddLine(piece, Str_Hyphenate(ls::kCaption_SHA1(), Str_StringToHex(sha1)));
+    AddLine(piece, Str_Hyphenate(ls::kCaption_SHA2(), Str_StringToHex(sha256)));
   }
-  return WriteLine("");
+  AddLine(piece, "");
+  return WritePiece(piece);
 }
 
 platform::Status RunLog::WriteEndedEarly(std::string_view reason) {
-  return WriteLine(Str_Hyphenate(kEndedEarly, EscapeLogText(reason)));
+  ended_early_written_ = true;
+  return WriteEndingLine(Str_Hyphenate(kEndedEarly, EscapeLogText(reason)), kMaxEndedEarlyLine);
 }
 
 platform::Status RunLog::WriteFooter(const platform::Date& start_time, const platform::Date& end) {
-  if (auto s = WriteLine(Str_Hyphenate(ls::kCaption_Start(), start_time.LongTime())); !s.ok()) return s;
-  return WriteLine(Str_Hyphenate(ls::kCaption_Completed(), end.LongTime()));
+  // A log that lost a piece did not end as it should, whether or not the caller said so.
+  if (!status_.ok() && !ended_early_written_)
+    if (auto s = WriteEndedEarly("the run log cannot be written: " + status_.message()); !s.ok()) return s;
+  if (auto s = WriteEndingLine(Str_Hyphenate(ls::kCaption_Start(), start_time.LongTime()), kMaxFooterLine);
+      !s.ok())
+    return s;
+  return WriteEndingLine(Str_Hyphenate(ls::kCaption_Completed(), end.LongTime()), kMaxFooterLine);
 }
 
 platform::Status RunLog::Close() {
-  const platform::Status closed = stream_.Close();
+  if (!file_.IsOpen()) return platform::Status::Ok();
+  platform::Status closed = file_.Close();
+  // The log's own entry, and the label folders made during the run, must survive a crash too.
+  if (closed.ok()) closed = platform::SyncFolder(run_folder_);
   if (status_.ok() && !closed.ok()) status_ = closed;
   return closed;
 }

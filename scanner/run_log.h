@@ -8,15 +8,18 @@
 #include "common/copy_file.h"
 #include "platform/date.h"
 #include "platform/folder_item.h"
+#include "platform/reserved_log_file.h"
 #include "platform/status.h"
-#include "platform/text_output_stream.h"
 
 namespace scanner {
 
 // Every line is handed to the OS as soon as it is written, so a run that ends abruptly leaves in
-// the file every line it got to. After the first line that cannot be written nothing more is
-// written, so the file never holds a record with a line missing from its middle. Names, paths and
-// reasons are written through EscapeLogText, so a record always has exactly eight lines.
+// the file every line it got to. The header's first three lines and each record are written as
+// one piece: a piece lands whole or not at all, so a record is never cut short. After the first
+// piece that cannot be written no other piece is written, but the ending (the "Ended early" line
+// and the footer) still is: room for the longest ending is set aside on the disk from the start,
+// so a destination that fills up cannot take it away. Names, paths and reasons are written through
+// EscapeLogText, so a record always has exactly eight lines.
 class RunLog {
  public:
   // Creates "Log.txt" in the run folder. It is never made over an existing entry of that name, so
@@ -27,7 +30,7 @@ class RunLog {
   RunLog(RunLog&&) noexcept = default;
   RunLog& operator=(RunLog&&) noexcept = default;
 
-  bool IsOpen() const { return stream_.IsOpen(); }
+  bool IsOpen() const { return file_.IsOpen(); }
   // Why the log could not be made, or its first failed write; ok while everything has been written.
   const platform::Status& status() const { return status_; }
 
@@ -43,19 +46,31 @@ class RunLog {
                                const std::optional<platform::Date>& source_created,
                                const gKestraneGlobals1::CopyResult& copy_result, std::string_view md5,
                                std::string_view sha1, std::string_view sha256);
-  // One line, "Ended early - <reason>", for a run that could not go on to its last entry.
+  // The ending, written out of the room set aside for it, even after a failed piece.
+  // One line, "Ended early - <reason>", for a run that could not go on to its last entry. A reason
+  // too long for the room is cut, and says so with a final "...".
   platform::Status WriteEndedEarly(std::string_view reason);
-  // Footer: "Start - <long time of start_time>" and "Completed - <long time of end>".
+  // Footer: "Start - <long time of start_time>" and "Completed - <long time of end>". When a piece
+  // was lost and no "Ended early" line was written, one giving that failure comes first.
   platform::Status WriteFooter(const platform::Date& start_time, const platform::Date& end);
-  // Closes the file and gives the close's own result; status() keeps any earlier failure.
+  // Trims the file to what was written, puts it and the run folder's entries on stable storage and
+  // closes it. Gives the first failure of these; status() keeps any earlier failure.
   platform::Status Close();
+
+  // The longest "Ended early" line and the longest footer line, end of line included.
+  static constexpr std::size_t kMaxEndedEarlyLine = 2048;
+  static constexpr std::size_t kMaxFooterLine = 512;
 
  private:
   RunLog() = default;
-  platform::Status WriteLine(std::string_view line);
+  platform::Status WritePiece(std::string_view piece);
+  platform::Status WriteEndingLine(std::string_view line, std::size_t max_bytes);
 
-  platform::TextOutputStream stream_;
+  platform::ReservedLogFile file_;
+  std::string run_folder_;
   platform::Status status_;
+  platform::Status ending_status_;
+  bool ended_early_written_ = false;
 };
 
 }  // namespace scanner

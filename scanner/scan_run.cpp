@@ -14,6 +14,7 @@
 #include "common/language_strings.h"
 #include "common/str_helpers.h"
 #include "platform/date.h"
+#include "platform/file_sync.h"
 #include "platform/int_convert.h"
 #include "platform/picture.h"
 #include "platform/text_compare.h"
@@ -42,7 +43,8 @@ void ScanControls::SetTicked(int site_index, bool ticked) {
 
 FolderItem DefaultPreviewFolder() {
   FolderItem folder = FolderItem::UserHome();
-  for (const char* name : {"Library", "Caches", "com.apple.safari", "Webpage Previews"}) folder = *folder.Child(name);
+  for (const char* name : {"Library", "Caches", "com.apple.safari", "Webpage Previews"})
+    folder = *folder.Child(name);
   return folder;
 }
 
@@ -54,7 +56,8 @@ QImage MakePreview(const QImage& picture, QSize canvas) {
   const std::int32_t w = DoubleToInt32(static_cast<double>(picture.width()) * scale);
   const std::int32_t h = DoubleToInt32(static_cast<double>(picture.height()) * scale);
   // The halves are taken after w has been made whole, so odd widths centre the same way every time.
-  const std::int32_t x = DoubleToInt32(static_cast<double>(canvas.width()) / 2.0 - static_cast<double>(w) / 2.0);
+  const std::int32_t x =
+      DoubleToInt32(static_cast<double>(canvas.width()) / 2.0 - static_cast<double>(w) / 2.0);
   QPainter painter(&preview);
   painter.setRenderHint(QPainter::SmoothPixmapTransform);
   painter.drawImage(QRect(x, 0, w, h), picture, picture.rect());
@@ -85,6 +88,7 @@ class Run {
     RunLog log = RunLog::Create(request_.run_folder);
     if (!log.IsOpen()) {
       // Without its run log a run has nothing to show for itself: nothing is copied.
+      EndEarly("the run log cannot be created: " + log.status().message());
       EndPhase(nullptr);
       return;
     }
@@ -102,8 +106,12 @@ class Run {
  private:
   bool StopRequested() const { return stop_requested_ && stop_requested_(); }
 
-  void EndEarly(std::string reason) {
-    if (end_reason_.empty()) end_reason_ = std::move(reason);
+  // The first reason is why the run ended; any later one is a further harm it did on its way out.
+  void EndEarly(const std::string& reason) {
+    if (end_reason_.empty())
+      end_reason_ = reason;
+    else if (end_reason_.find(reason) == std::string::npos)
+      end_reason_ += "; " + reason;
   }
 
   bool Logged(const platform::Status& status) {
@@ -129,7 +137,8 @@ class Run {
         return;
       }
       if (index > count - 1) return;
-      view_.SetProgress(DoubleToInt32(static_cast<double>(std::int64_t{index} * 100) / static_cast<double>(count)));
+      view_.SetProgress(
+          DoubleToInt32(static_cast<double>(std::int64_t{index} * 100) / static_cast<double>(count)));
       if (StopRequested()) return;
       view_.SetStatus(ls::FillPlaceholders(
           ls::kText_Processing88of99(), {{"88", std::to_string(index + 1)}, {"99", std::to_string(count)}}));
@@ -143,7 +152,8 @@ class Run {
   // Opens, classifies and, on a match, copies one entry. False when the run cannot go on.
   bool Visit(const FolderItem& entry, SourceListing& listing) {
     const bool jpeg = platform::EqualsIgnoreCase(gKestraneGlobals1::FS_GetExtension(entry), "jpeg");
-    const std::shared_ptr<platform::Picture> picture = jpeg ? platform::OpenAsJPEGMBS(entry) : entry.OpenAsPicture();
+    const std::shared_ptr<platform::Picture> picture =
+        jpeg ? platform::OpenAsJPEGMBS(entry) : entry.OpenAsPicture();
     if (!picture) return true;
     const std::string label = GraphicsModule::Graphics_ClassifyPicture(controls_, *picture);
     if (label.empty()) return true;
@@ -169,11 +179,25 @@ class Run {
     }
 
     std::string md5, sha1, sha256;
-    const gKestraneGlobals1::CopyResult result = gKestraneGlobals1::FS_CopyFile(entry, *copy, true, md5, sha1, sha256);
-    if (!Logged(log_->WriteRecord(entry, *copy, entry.CreationDate(), result, md5, sha1, sha256))) return false;
-    view_.SetCount(ls::FillPlaceholders(
-        ls::kCaption_XXofYYItemsSelected(),
-        {{"XX", Str_Format(static_cast<double>(foundcount_))}, {"YY", Str_Format(static_cast<double>(listing.Count()))}}));
+    gKestraneGlobals1::CopyResult result =
+        gKestraneGlobals1::FS_CopyFile(entry, *copy, true, md5, sha1, sha256);
+    if (result.ok() && label_folder.made) {
+      // The copy is on the disk only once the entry of its new label folder is too.
+      if (const platform::Status synced = platform::SyncFolder(run_folder.AbsolutePath()); !synced)
+        result = Discard(*copy, gKestraneGlobals1::CopyResult{synced, true});
+    }
+    if (!result.dates_status.ok())
+      view_.LogDiagnostic("The copy " + copy->AbsolutePath() + " keeps its bytes and digests but not the source's dates: " +
+                          result.dates_status.message());
+    // The creation date comes from the file that was copied, not from whatever the path names now.
+    if (!Logged(log_->WriteRecord(entry, *copy, result.source_created, result, md5, sha1, sha256))) {
+      // No copy without its record.
+      if (result.ok()) Discard(*copy, result);
+      return false;
+    }
+    view_.SetCount(ls::FillPlaceholders(ls::kCaption_XXofYYItemsSelected(),
+                                        {{"XX", Str_Format(static_cast<double>(foundcount_))},
+                                         {"YY", Str_Format(static_cast<double>(listing.Count()))}}));
     if (!result.ok() && DestinationUnusable(result, run_folder)) {
       EndEarly("the destination can no longer be written: " + result.status.message());
       return false;
@@ -181,15 +205,35 @@ class Run {
     return true;
   }
 
+  // Removes a complete copy that cannot be kept. When even that fails, the run ends: a copy would
+  // stay in the run folder with no record of it, and the user must hear of it.
+  gKestraneGlobals1::CopyResult Discard(const FolderItem& copy, gKestraneGlobals1::CopyResult why) {
+    if (const platform::Status removed = copy.Delete(); !removed) {
+      EndEarly("a copy without its record remains: " + removed.message());
+      why.status = platform::Status::Fail(why.status.message() + "; the copy remains: " + removed.message());
+    }
+    return why;
+  }
+
   void EndPhase(RunLog* log) {
     const platform::Date end;
+    std::string log_failure;
     if (log != nullptr) {
       if (!end_reason_.empty()) log->WriteEndedEarly(end_reason_);
-      log->WriteFooter(starttime_, end);
-      log->Close();
+      const platform::Status footer = log->WriteFooter(starttime_, end);
+      const platform::Status closed = log->Close();
+      if (!footer.ok() || !closed.ok()) log_failure = (footer.ok() ? closed : footer).message();
     }
     view_.ShowIdle();
     view_.OpenRunFolder(request_.run_folder);
+    std::string message;
+    if (!end_reason_.empty()) message = "The scan ended early: " + end_reason_ + ".";
+    if (!log_failure.empty()) {
+      if (!message.empty()) message += "\n";
+      message += "The run log " + request_.run_folder.AbsolutePath() +
+                 "/Log.txt is not complete: " + log_failure + ".";
+    }
+    if (!message.empty()) view_.ReportEndedEarly(message);
   }
 
   const ScanRequest& request_;

@@ -41,12 +41,17 @@ class ScanView {
   virtual void ShowIdle() = 0;
   // Opens the finished run's folder with the system.
   virtual void OpenRunFolder(const platform::FolderItem& run_folder) = 0;
+  // A line for the diagnostic log, such as a copy whose dates could not be set.
+  virtual void LogDiagnostic(const std::string& message) = 0;
+  // After the end phase of a run that ended early, or whose run log could not be made or
+  // completed: the whole reason, for the user and for the diagnostic log. Never for a Stop.
+  virtual void ReportEndedEarly(const std::string& message) = 0;
 };
 
 struct ScanRequest {
-  platform::FolderItem run_folder;                 // new and empty, made by the window
-  std::optional<platform::FolderItem> source;      // none: the browser's default preview folder
-  QSize canvas_size{535, 515};                     // the preview canvas
+  platform::FolderItem run_folder;             // new and empty, made by the window
+  std::optional<platform::FolderItem> source;  // none: the browser's default preview folder
+  QSize canvas_size{535, 515};                 // the preview canvas
 };
 
 // The browser's preview folder under the user's home folder.
@@ -54,7 +59,9 @@ platform::FolderItem DefaultPreviewFolder();
 
 // Runs one scan from set-up to end phase. stop_requested is the stop signal (the window's button
 // going back to "Start"), read at the top of every pass. The end phase always runs: a run that
-// cannot go on says why in one line of its run log, then writes the footer and goes back to idle.
+// cannot go on says why in one line of its run log, then writes the footer and goes back to idle,
+// and then tells the user why. A copy is kept only with its record, and its record is written
+// only once the copy is on stable storage.
 void Thread1_Run(const ScanRequest& request, const ScanControls& controls, ScanView& view,
                  const std::function<bool()>& stop_requested);
 

@@ -13,6 +13,7 @@
 #include "common/file_helpers.h"
 #include "common/g_dialog_functions.h"
 #include "common/language_strings.h"
+#include "common/log_module.h"
 #include "common/menu_bar.h"
 #include "common/picture_resources.h"
 #include "common/preferences_module.h"
@@ -68,6 +69,15 @@ class WindowScanView : public ScanView {
 
   void OpenRunFolder(const platform::FolderItem& run_folder) override {
     QMetaObject::invokeMethod(window_, [run_folder] { run_folder.Launch(); }, Qt::QueuedConnection);
+  }
+
+  void LogDiagnostic(const std::string& message) override {
+    QMetaObject::invokeMethod(window_, [message] { LogModule1::Application_Log(message); }, Qt::QueuedConnection);
+  }
+
+  // Queued after the idle hand-over, so the window is back to idle when the user reads it.
+  void ReportEndedEarly(const std::string& message) override {
+    QMetaObject::invokeMethod(window_, [message] { Window1::TellUser(message); }, Qt::QueuedConnection);
   }
 
  private:
@@ -279,7 +289,7 @@ void Window1::pbut_Action() {
   const platform::Status made = run_folder ? run_folder->CreateAsFolder()
                                            : platform::Status::Fail("cannot use the name " + unique);
   if (!made.ok()) {
-    StaticText1[2]->setText(Q(made.message()));
+    TellUser("No scan was started: the run folder cannot be made: " + made.message() + ".");
     return;
   }
   outputfolder = *run_folder;
@@ -293,6 +303,11 @@ void Window1::pbut_Action() {
   // Starts the thread when it is idle; when a stopped run is still finishing, the thread takes this
   // run up once that one has ended.
   gKestraneGlobals1::Thread_Run(&Thread1);
+}
+
+void Window1::TellUser(const std::string& message) {
+  LogModule1::Application_Log(message);
+  gDialogFunctions::Global_Dialog(message);
 }
 
 void Window1::OnRunIdle(std::uint64_t run_id) {

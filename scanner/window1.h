@@ -58,6 +58,9 @@ class Window1 : public QMainWindow, public MenuItemAccessors {
   bool Event_CancelClose(bool app_quitting);
   void Event_Close();
 
+  // Why a run ended early or could not start: to the diagnostic log, then in the message dialog.
+  static void TellUser(const std::string& message);
+
   // True while no run is under way or finishing.
   bool ThreadIdle() const { return Thread1.State() == 4; }
 

@@ -5,6 +5,7 @@
 #include <openssl/evp.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "platform/date.h"
 #include "platform/folder_item.h"
 #include "scanner/run_log.h"
+#include "tests/support/faulty_disk.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -200,6 +202,125 @@ TEST_F(RunLogTest, AnExistingLogIsNeverEmptied) {
   EXPECT_FALSE(log.IsOpen());
   EXPECT_EQ(log.status().os_error(), EEXIST);
   EXPECT_EQ(LogText(), "an earlier run\n");
+}
+
+// Writes a run's pieces until one fails: the first three header lines, the fourth, then records,
+// enough of them to outgrow the room set aside for the ending several times. Gives the pieces written.
+constexpr int kRecords = 30;
+std::vector<std::string> WriteRun(RunLog& log, const tmtest::TempFolder& source, const Date& start) {
+  std::vector<std::string> pieces;
+  if (!log.WriteHeaderStart(start, "examiner").ok()) return pieces;
+  pieces.push_back("header");
+  if (!log.WritePreparing(kRecords).ok()) return pieces;
+  pieces.push_back("preparing");
+  for (int i = 0; i < kRecords; ++i) {
+    const std::string name = "p" + std::to_string(i) + ".png";
+    if (!log.WriteRecord(FolderItem(source / name), FolderItem(source / ("copy of " + name)), std::nullopt,
+                         {}, Digest(EVP_md5(), name), Digest(EVP_sha1(), name), Digest(EVP_sha256(), name))
+             .ok())
+      return pieces;
+    pieces.push_back(name);
+  }
+  return pieces;
+}
+
+// A destination that fills at any byte: the log holds whole pieces, then the reason and the footer.
+TEST_F(RunLogTest, ADiskThatFillsAtAnyByteLeavesWholeLinesAndTheEnding) {
+  std::string whole;  // the log of the same run on a disk with room
+  {
+    tmtest::TempFolder run;
+    RunLog log = RunLog::Create(FolderItem(run.path()));
+    ASSERT_EQ(WriteRun(log, source_, start_).size(), 2u + kRecords);
+    ASSERT_TRUE(log.WriteFooter(start_time_, end_).ok());
+    ASSERT_TRUE(log.Close().ok());
+    whole = tmtest::ReadFile(run / "Log.txt");
+  }
+  const std::vector<std::string> whole_lines = Lines(whole);
+  ASSERT_EQ(whole_lines.size(), 4u + kRecords * 8u + 2u);
+  const std::uint64_t room_for_ending = RunLog::kMaxEndedEarlyLine + 2 * RunLog::kMaxFooterLine;
+
+  for (std::uint64_t room = 0; room < whole.size() + room_for_ending + 64; room += 37) {
+    SCOPED_TRACE("bytes left on the disk: " + std::to_string(room));
+    tmtest::TempFolder run;
+    tmtest::FaultyDisk disk(run.path());
+    disk.SetBytesLeft(room);
+    RunLog log = RunLog::Create(FolderItem(run.path()));
+    if (!log.IsOpen()) {
+      EXPECT_LT(room, room_for_ending) << "only a disk without room for the ending refuses the log";
+      EXPECT_EQ(log.status().os_error(), ENOSPC);
+      EXPECT_FALSE(FolderItem(run / "Log.txt").Exists()) << "no log that could not hold its ending";
+      continue;
+    }
+    const std::size_t written = WriteRun(log, source_, start_).size();
+    const bool full = written < 2u + kRecords;
+    EXPECT_TRUE(log.WriteFooter(start_time_, end_).ok());
+    EXPECT_TRUE(log.Close().ok());
+
+    const std::string text = tmtest::ReadFile(run / "Log.txt");
+    ASSERT_FALSE(text.empty());
+    EXPECT_EQ(text.back(), '\n') << "no line is cut short";
+    const std::vector<std::string> lines = Lines(text);
+    const std::size_t body = written == 0 ? 0 : written == 1 ? 3 : 4 + (written - 2) * 8;
+    ASSERT_EQ(lines.size(), body + (full ? 1u : 0u) + 2u);
+    for (std::size_t i = 0; i < body; ++i) EXPECT_EQ(lines[i], whole_lines[i]) << "line " << i;
+    if (full) {
+      EXPECT_THAT(lines[body], testing::StartsWith("Ended early - the run log cannot be written: "));
+      EXPECT_THAT(lines[body], testing::HasSubstr("No space left on device"));
+    }
+    EXPECT_EQ(lines[lines.size() - 2], whole_lines[whole_lines.size() - 2]);
+    EXPECT_EQ(lines.back(), whole_lines.back());
+  }
+}
+
+// A log that cannot be written at all any more (I/O error, read-only) keeps only whole pieces and
+// says so to its caller; its reason cannot reach the file, so the caller must tell the user.
+TEST_F(RunLogTest, ALogThatFailsAfterSomePiecesKeepsThemWholeAndReportsTheFailure) {
+  const struct {
+    const char* what;
+    tmtest::FaultyDisk::Call call;
+    int err;
+    int after;
+  } cases[] = {
+      {"writes fail after the header", tmtest::FaultyDisk::Call::kWrite, EIO, 2},
+      {"the disk turns read-only after two records", tmtest::FaultyDisk::Call::kWrite, EROFS, 4},
+      {"the flush fails", tmtest::FaultyDisk::Call::kSync, EIO, 0},
+      {"trimming fails", tmtest::FaultyDisk::Call::kTruncate, EIO, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    tmtest::TempFolder run;
+    tmtest::FaultyDisk disk(run.path());
+    disk.FailCall(c.call, c.err, c.after);
+    RunLog log = RunLog::Create(FolderItem(run.path()));
+    ASSERT_TRUE(log.IsOpen());
+    const std::size_t written = WriteRun(log, source_, start_).size();
+    const platform::Status footer = log.WriteFooter(start_time_, end_);
+    const platform::Status closed = log.Close();
+    EXPECT_FALSE(footer.ok() && closed.ok()) << "the failure must reach the caller";
+    EXPECT_EQ(log.status().os_error(), c.err);
+    const std::string text = tmtest::ReadFile(run / "Log.txt");
+    if (c.call == tmtest::FaultyDisk::Call::kWrite) {
+      EXPECT_EQ(written, static_cast<std::size_t>(c.after));
+      EXPECT_TRUE(text.empty() || text.back() == '\n');
+      EXPECT_THAT(text, testing::Not(testing::HasSubstr("Completed"))) << "no footer without its reason";
+    } else {
+      EXPECT_EQ(written, 2u + kRecords);
+      EXPECT_THAT(Lines(text).back(), testing::StartsWith("Completed - "));
+    }
+  }
+}
+
+TEST_F(RunLogTest, AReasonTooLongForTheRoomIsCutAndTheFooterStillFollows) {
+  RunLog log = RunLog::Create(run_folder_);
+  ASSERT_TRUE(log.WriteEndedEarly("cannot write " + std::string(10000, 'x') + "\xC3\xA9").ok());
+  ASSERT_TRUE(log.WriteFooter(start_time_, end_).ok());
+  ASSERT_TRUE(log.Close().ok());
+  const std::vector<std::string> lines = Lines(LogText());
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_LT(lines[0].size(), RunLog::kMaxEndedEarlyLine);
+  EXPECT_THAT(lines[0], testing::StartsWith("Ended early - cannot write xxx"));
+  EXPECT_THAT(lines[0], testing::EndsWith("x..."));
+  EXPECT_THAT(lines[2], testing::StartsWith("Completed - "));
 }
 
 }  // namespace

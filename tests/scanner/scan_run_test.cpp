@@ -14,8 +14,11 @@
 #include <string>
 #include <vector>
 
+#include <openssl/evp.h>
+
 #include "scanner/scan_run.h"
 #include "tests/scanner/scan_fixtures.h"
+#include "tests/support/faulty_disk.h"
 #include "tests/support/temp_folder.h"
 
 using platform::FolderItem;
@@ -39,9 +42,11 @@ class RecordingView : public scanner::ScanView {
   void SetPreview(const QImage& preview) override { previews.push_back(preview); }
   void ShowIdle() override { ++idle; }
   void OpenRunFolder(const FolderItem& folder) override { opened.push_back(folder.AbsolutePath()); }
+  void LogDiagnostic(const std::string& message) override { diagnostics.push_back(message); }
+  void ReportEndedEarly(const std::string& message) override { told.push_back(message); }
 
   std::vector<int> progress;
-  std::vector<std::string> status, count, opened;
+  std::vector<std::string> status, count, opened, diagnostics, told;
   std::vector<QImage> previews;
   int idle = 0;
   std::function<void(const std::string&)> on_status;
@@ -49,6 +54,65 @@ class RecordingView : public scanner::ScanView {
 
 // The entries of a folder in the order the run meets them.
 std::vector<std::string> FolderOrder(const std::string& path) { return FolderItem(path).EntryNames(); }
+
+std::string Sha256Hex(const std::string& bytes) {
+  unsigned char out[EVP_MAX_MD_SIZE];
+  unsigned int size = 0;
+  EVP_Digest(bytes.data(), bytes.size(), out, &size, EVP_sha256(), nullptr);
+  std::string hex;
+  for (unsigned int i = 0; i < size; ++i) {
+    char two[3];
+    std::snprintf(two, sizeof two, "%02X", out[i]);
+    hex += two;
+  }
+  return hex;
+}
+
+// What a finished run folder says, checked against what it holds.
+struct RunFolderAudit {
+  bool has_log = false;
+  int recorded_copies = 0;   // records with digests
+  bool ended_early = false;  // an "Ended early" line
+  bool footer = false;       // ends with "Start - " and "Completed - "
+};
+
+// The promises a run folder keeps whatever went wrong: every line of the log is whole; every record
+// with digests names a copy that holds exactly its source's bytes and has those digests; every
+// copy in a label folder has such a record; a footer only follows a reason when there is one.
+RunFolderAudit AuditRunFolder(const std::string& run) {
+  RunFolderAudit audit;
+  std::vector<std::string> recorded;
+  if (FolderItem(run + "/Log.txt").Exists()) {
+    audit.has_log = true;
+    const std::string text = tmtest::ReadFile(run + "/Log.txt");
+    EXPECT_TRUE(text.empty() || text.back() == '\n') << "the log ends in the middle of a line";
+    const std::vector<std::string> log = tmtest::ReadLines(run + "/Log.txt");
+    for (std::size_t i = 1; i + 6 < log.size(); ++i) {
+      if (log[i].rfind("Source - ", 0) != 0) continue;
+      if (log[i + 3].rfind("MD5 - ", 0) != 0) continue;  // a failed copy's record
+      const std::string source = log[i].substr(9);
+      const std::string copy = log[i + 1].substr(std::string("Destination - ").size());
+      const std::string bytes = tmtest::ReadFile(copy);
+      EXPECT_TRUE(FolderItem(copy).Exists()) << "a record without its copy: " << copy;
+      EXPECT_EQ(bytes, tmtest::ReadFile(source)) << copy;
+      EXPECT_EQ(log[i + 5], "SHA256 - " + Sha256Hex(bytes)) << copy;
+      EXPECT_EQ(log[i + 6], "");
+      recorded.push_back(copy);
+    }
+    audit.recorded_copies = static_cast<int>(recorded.size());
+    for (const std::string& line : log) audit.ended_early |= line.rfind("Ended early - ", 0) == 0;
+    audit.footer = log.size() >= 2 && log[log.size() - 2].rfind("Start - ", 0) == 0 &&
+                   log.back().rfind("Completed - ", 0) == 0;
+  }
+  for (const std::string& entry : FolderOrder(run)) {
+    if (!FolderItem(run + "/" + entry).Directory()) continue;
+    for (const std::string& name : FolderOrder(run + "/" + entry)) {
+      const std::string copy = run + "/" + entry + "/" + name;
+      EXPECT_NE(std::find(recorded.begin(), recorded.end(), copy), recorded.end()) << "a copy without its record: " << copy;
+    }
+  }
+  return audit;
+}
 
 struct Match {
   std::string name;   // entry name in the source folder
@@ -309,6 +373,142 @@ TEST_F(ScanRunTest, HostileEntriesArePassedOverOrLoggedSafely) {
   EXPECT_NE(all.find("new\\nline.png"), std::string::npos) << "a newline in a name is written escaped";
   EXPECT_EQ(view.idle, 1);
   EXPECT_EQ(FolderItem(run_ + "/facebook").Count(), copies);
+}
+
+// Matching pictures of different lengths: trailing bytes after a PNG's end are kept by the copy but
+// never read by the decoder, so each copy spans several of the sizes tried below.
+void AddMatchesOfSeveralLengths(const tmtest::TempFolder& tmp, int count) {
+  const std::string png = EncodePng(tmtest::PictureForRule(0, 1), tmtest::PngForm::kRgb);
+  for (int i = 0; i < count; ++i)
+    tmp.WriteFile("source/fb" + std::to_string(i) + ".png", png + std::string(500 + 700 * i, static_cast<char>('a' + i)));
+}
+
+// Whatever byte the destination fills at, the run folder stays true, the log ends whole with its
+// footer, and a run that ended early tells the user why.
+TEST_F(ScanRunTest, ADestinationThatFillsAtAnyByteLeavesARunFolderThatIsTrue) {
+  constexpr int kMatches = 5;
+  AddMatchesOfSeveralLengths(tmp_, kMatches);
+  std::uint64_t healthy_bytes = 0;
+  {
+    RecordingView view;
+    Run(view);
+    ASSERT_EQ(AuditRunFolder(run_).recorded_copies, kMatches);
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(run_))
+      if (entry.is_regular_file()) healthy_bytes += entry.file_size();
+  }
+  const std::uint64_t most = healthy_bytes + 4096 * 2;
+  int ended_early = 0, refused = 0;
+  for (std::uint64_t room = 0; room < most; room += 41) {
+    SCOPED_TRACE("bytes left on the destination: " + std::to_string(room));
+    const std::string run = tmp_ / ("run-" + std::to_string(room));
+    ASSERT_EQ(::mkdir(run.c_str(), 0755), 0);
+    tmtest::FaultyDisk disk(run);
+    disk.SetBytesLeft(room);
+    RecordingView view;
+    scanner::Thread1_Run(ScanRequest{FolderItem(run), FolderItem(source_), QSize(535, 515)}, controls_, view,
+                         [] { return false; });
+    const RunFolderAudit audit = AuditRunFolder(run);
+    EXPECT_EQ(view.idle, 1);
+    if (!audit.has_log) {
+      ++refused;
+      ASSERT_EQ(view.told.size(), 1u);
+      EXPECT_THAT(view.told[0], HasSubstr("the run log cannot be created"));
+      EXPECT_THAT(view.told[0], HasSubstr("No space left on device"));
+      continue;
+    }
+    EXPECT_TRUE(audit.footer) << "the ending was lost";
+    if (audit.ended_early) {
+      ++ended_early;
+      ASSERT_EQ(view.told.size(), 1u);
+      EXPECT_THAT(view.told[0], HasSubstr("No space left on device"));
+    } else {
+      EXPECT_EQ(audit.recorded_copies, kMatches);
+      EXPECT_TRUE(view.told.empty());
+    }
+  }
+  EXPECT_GT(refused, 0);
+  EXPECT_GT(ended_early, 100) << "the sizes tried should mostly fall inside the run";
+}
+
+// A destination that fails in other ways: the run folder stays true, and the user hears why even
+// when the log itself cannot say it.
+TEST_F(ScanRunTest, WritesOrFlushesThatFailLeaveATrueRunFolderAndTellTheUser) {
+  using Call = tmtest::FaultyDisk::Call;
+  const struct {
+    const char* what;
+    const char* faulty;  // the part of the run folder that fails
+    Call call;
+    int err;
+    int after;
+    int recorded;  // copies left with their records
+    bool footer;
+    const char* told;
+  } cases[] = {
+      // Header, "Preparing", the first record; the second record fails, and its copy goes.
+      {"the log's writes fail after its first record", "Log.txt", Call::kWrite, EIO, 3, 1, false,
+       "Input/output error"},
+      // Two copies and their records, then the third copy fails: the destination turned read-only.
+      {"the destination turns read-only after two copies", "", Call::kWrite, EROFS, 6, 2, false,
+       "Read-only file system"},
+      {"the log cannot be flushed at the end", "Log.txt", Call::kSync, EIO, 0, 3, true, "is not complete"},
+  };
+  AddMatchesOfSeveralLengths(tmp_, 3);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string run = tmp_ / (std::string("run-") + c.what);
+    ASSERT_EQ(::mkdir(run.c_str(), 0755), 0);
+    tmtest::FaultyDisk disk(run + "/" + c.faulty);
+    disk.FailCall(c.call, c.err, c.after);
+    RecordingView view;
+    scanner::Thread1_Run(ScanRequest{FolderItem(run), FolderItem(source_), QSize(535, 515)}, controls_, view,
+                         [] { return false; });
+    const RunFolderAudit audit = AuditRunFolder(run);
+    EXPECT_EQ(audit.recorded_copies, c.recorded);
+    EXPECT_EQ(audit.footer, c.footer);
+    ASSERT_EQ(view.told.size(), 1u);
+    EXPECT_THAT(view.told[0], HasSubstr(c.told));
+    EXPECT_EQ(view.idle, 1);
+  }
+}
+
+// Failures that touch one copy only: a copy that cannot be flushed is a failed copy and goes; a copy
+// whose dates cannot be set keeps its bytes and digests, and the date failure goes to the diagnostic
+// log. Neither ends the run.
+TEST_F(ScanRunTest, ACopyThatCannotBeFlushedFailsAndOneThatCannotBeDatedIsKept) {
+  using Call = tmtest::FaultyDisk::Call;
+  AddMatchesOfSeveralLengths(tmp_, 2);
+  const struct {
+    const char* what;
+    Call call;
+    int recorded;
+    std::size_t failed_records;
+    std::size_t diagnostics;
+  } cases[] = {
+      {"flushes fail", Call::kSync, 0, 2, 0},
+      {"dates cannot be set", Call::kSetDates, 2, 0, 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string run = tmp_ / (std::string("run-") + c.what);
+    ASSERT_EQ(::mkdir(run.c_str(), 0755), 0);
+    ASSERT_EQ(::mkdir((run + "/facebook").c_str(), 0755), 0);
+    tmtest::FaultyDisk disk(run + "/facebook");
+    disk.FailCall(c.call, c.call == Call::kSync ? EIO : EPERM);
+    RecordingView view;
+    scanner::Thread1_Run(ScanRequest{FolderItem(run), FolderItem(source_), QSize(535, 515)}, controls_, view,
+                         [] { return false; });
+    const RunFolderAudit audit = AuditRunFolder(run);
+    EXPECT_EQ(audit.recorded_copies, c.recorded);
+    EXPECT_TRUE(audit.footer);
+    EXPECT_FALSE(audit.ended_early);
+    const std::vector<std::string> log = tmtest::ReadLines(run + "/Log.txt");
+    EXPECT_EQ(std::count_if(log.begin(), log.end(),
+                            [](const std::string& l) { return l == "Copy failed - the copy could not be made or completed"; }),
+              static_cast<std::ptrdiff_t>(c.failed_records));
+    EXPECT_EQ(view.diagnostics.size(), c.diagnostics);
+    for (const std::string& line : view.diagnostics) EXPECT_THAT(line, HasSubstr("Operation not permitted"));
+    EXPECT_TRUE(view.told.empty());
+  }
 }
 
 TEST(MakePreview, ScalesToTheCanvasHeightAndCentres) {

@@ -20,6 +20,7 @@
 #include "platform/desktop.h"
 #include "scanner/window1.h"
 #include "tests/scanner/scan_fixtures.h"
+#include "tests/support/scripted_dialog.h"
 #include "tests/support/temp_folder.h"
 
 using platform::FolderItem;
@@ -87,6 +88,7 @@ class Window1Test : public testing::Test {
   }
 
   ScriptedDesktop desktop_;
+  tmtest::ScriptedDialog dialog_;  // answers any message as OK would
   tmtest::TempFolder home_;
   tmtest::TempFolder dest_;
   std::unique_ptr<Window1> window_;
@@ -186,12 +188,37 @@ TEST_F(Window1Test, CancelledDestinationMakesNothing) {
   EXPECT_TRUE(FolderItem(dest_ / "dest").EntryNames().empty());
 }
 
-TEST_F(Window1Test, RunFolderThatCannotBeMadeLeavesTheWindowIdle) {
+TEST_F(Window1Test, RunFolderThatCannotBeMadeLeavesTheWindowIdleAndSaysWhyInFull) {
   desktop_.answers.push_back(dest_ / "missing");
   window_->pbut_Action();
   EXPECT_EQ(Caption(), "Start");
   EXPECT_TRUE(window_->ThreadIdle());
   EXPECT_FALSE(FolderItem(dest_ / "missing").Exists());
+  ASSERT_EQ(dialog_.asked.size(), 1u);
+  EXPECT_THAT(dialog_.asked[0].message, testing::HasSubstr(dest_ / "missing"));
+  EXPECT_THAT(dialog_.asked[0].message, testing::HasSubstr("No such file or directory"));
+  EXPECT_EQ(dialog_.asked[0].second_caption, "OK") << "one OK button";
+  EXPECT_EQ(Label(2), "Idle...") << "the status label is not where a reason is read";
+}
+
+// The dialog comes after the end phase: the window is idle and the log has its footer by then.
+TEST_F(Window1Test, ARunThatEndsEarlyTellsTheUserOnceItIsIdleAndAStopTellsNothing) {
+  window_->srcfolder = FolderItem(dest_ / "no such source");
+  const std::string run = StartAndWait();
+  QTRY_COMPARE(dialog_.asked.size(), std::size_t{1});
+  EXPECT_THAT(dialog_.asked[0].message, StartsWith("The scan ended early: "));
+  EXPECT_THAT(dialog_.asked[0].message, testing::HasSubstr("No such file or directory"));
+  EXPECT_EQ(Caption(), "Start");
+  EXPECT_THAT(tmtest::ReadLines(run + "/Log.txt").back(), StartsWith("Completed - "));
+
+  window_->srcfolder = FolderItem(MakeSource(3));
+  QSignalSpy ended(window_.get(), &Window1::runEnded);
+  desktop_.answers.push_back(dest_ / "dest");
+  window_->pbut_Action();
+  window_->pbut_Action();  // Stop
+  ASSERT_TRUE(ended.wait(30000));
+  QTest::qWait(50);
+  EXPECT_EQ(dialog_.asked.size(), 1u) << "a Stop is not an early end";
 }
 
 // With a dotted login name, the date and time follow the name's last point. ctest also runs this

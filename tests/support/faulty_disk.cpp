@@ -1,6 +1,7 @@
 // FaultyDisk: a byte budget and per-call failures for one folder's files.
 #include "tests/support/faulty_disk.h"
 
+#include <algorithm>
 #include <cerrno>
 
 namespace tmtest {
@@ -10,7 +11,9 @@ FaultyDisk::FaultyDisk(std::string folder) : folder_(std::move(folder)) {
   platform::io_faults::Install(this);
 }
 
-FaultyDisk::~FaultyDisk() { platform::io_faults::Install(nullptr); }
+FaultyDisk::~FaultyDisk() {
+  platform::io_faults::Install(nullptr);
+}
 
 void FaultyDisk::SetBytesLeft(std::uint64_t bytes) {
   std::lock_guard lock(mutex_);
@@ -35,14 +38,28 @@ int FaultyDisk::Before(Call call, const std::string& path, std::size_t& length) 
   const int seen = calls_[call]++;
   if (const auto it = failures_.find(call); it != failures_.end() && seen >= it->second.after)
     return it->second.err;
-  if (bytes_left_ && (call == Call::kWrite || call == Call::kAllocate)) {
-    if (*bytes_left_ == 0 && length > 0) return ENOSPC;
-    if (length > *bytes_left_) {
-      if (call == Call::kAllocate) return ENOSPC;  // a reservation is all or nothing
-      length = static_cast<std::size_t>(*bytes_left_);
-    }
-    *bytes_left_ -= length;
+  if (call == Call::kTruncate) {
+    if (bytes_left_) *bytes_left_ += reserved_[path];  // the unused room goes back to the disk
+    reserved_.erase(path);
   }
+  if (call != Call::kWrite && call != Call::kAllocate) return 0;
+  std::uint64_t from_reserve = 0;
+  if (call == Call::kWrite) {
+    std::uint64_t& reserved = reserved_[path];
+    from_reserve = std::min<std::uint64_t>(reserved, length);
+    reserved -= from_reserve;
+  }
+  std::uint64_t needed = length - from_reserve;
+  if (bytes_left_) {
+    if (needed > *bytes_left_) {
+      if (call == Call::kAllocate) return ENOSPC;  // a reservation is all or nothing
+      needed = *bytes_left_;
+      if (from_reserve + needed == 0) return ENOSPC;
+      length = static_cast<std::size_t>(from_reserve + needed);
+    }
+    *bytes_left_ -= needed;
+  }
+  if (call == Call::kAllocate) reserved_[path] += length;
   return 0;
 }
 

@@ -24,6 +24,8 @@ class FaultyDisk : public platform::io_faults::Hook {
 
   // Room left on the disk: writes and reservations take from it. A write that crosses it is cut
   // short to what fits, and every call after that fails with ENOSPC, as a real full disk does.
+  // Room reserved for a file is used up by its next writes before the disk is, as with fallocate;
+  // this holds for files written from front to back, which is all that reserve room.
   void SetBytesLeft(std::uint64_t bytes);
   // Calls of this kind succeed `after` times, then each one fails with err (EIO, EROFS, ...).
   void FailCall(Call call, int err, int after = 0);
@@ -42,6 +44,7 @@ class FaultyDisk : public platform::io_faults::Hook {
   std::optional<std::uint64_t> bytes_left_;
   std::map<Call, Failure> failures_;
   std::map<Call, int> calls_;
+  std::map<std::string, std::uint64_t> reserved_;  // reserved and not yet written, per file
 };
 
 }  // namespace tmtest
