@@ -1,4 +1,5 @@
-// Measures FS_CopyFile against MD5 alone and dc3dd on one large file, on many small files, and its memory.
+// Measures FS_CopyFile, flushed to the disk as every copy is, against MD5 alone and dc3dd on one large
+// file, on many small files, and its memory.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -127,6 +128,16 @@ std::string FindOnPath(const std::string& program) {
   return std::string();
 }
 
+// Puts a file that another program wrote on the disk, as FS_CopyFile does with every copy, so the two
+// are timed doing the same work.
+bool Flush(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY);
+  if (fd < 0) return false;
+  const bool flushed = ::fsync(fd) == 0;
+  ::close(fd);
+  return flushed;
+}
+
 // Runs a program with its output discarded; true when it exits with 0.
 bool RunQuietly(const std::vector<std::string>& argv) {
   std::vector<char*> args;
@@ -212,7 +223,8 @@ int main() {
       const std::string dc3dd_copy = scratch / "dc3dd.bin";
       dc3dd_times.push_back(Seconds([&] {
         dc3dd_ok = RunQuietly({dc3dd, "if=" + big, "of=" + dc3dd_copy, "hash=md5", "hash=sha1", "hash=sha256",
-                               "log=" + scratch / "dc3dd.log"});
+                               "log=" + scratch / "dc3dd.log"}) &&
+                   Flush(dc3dd_copy);
       }));
       fs::remove(dc3dd_copy);
       fs::remove(scratch / "dc3dd.log");

@@ -5,34 +5,71 @@
 #include <vector>
 
 #include "common/chunk_fan_out.h"
+#include "platform/file_sync.h"
 #include "platform/hash.h"
 #include "platform/long_binary_stream.h"
 
 namespace gKestraneGlobals1 {
 namespace {
 
+using platform::FileVersion;
 using platform::Status;
 
+CopyResult Failed(CopyResult result, Status why, bool destination_failed) {
+  result.status = std::move(why);
+  result.destination_failed = destination_failed;
+  return result;
+}
+
 // A copy that did not complete must not be mistaken for one that did: its file goes.
-CopyResult Abandon(platform::LongBinaryStream& out, const platform::FolderItem& destination, Status why,
-                   bool destination_failed) {
+CopyResult Abandon(platform::LongBinaryStream& out, const platform::FolderItem& destination,
+                   CopyResult result, Status why, bool destination_failed) {
   out.Close();  // the copy is going anyway; only the removal's outcome matters now
   if (const Status removed = destination.Delete(); !removed)
     why = Status::Fail(why.message() + "; the incomplete copy remains: " + removed.message());
-  return CopyResult{std::move(why), destination_failed};
+  return Failed(std::move(result), std::move(why), destination_failed);
+}
+
+// Makes the folder entry that names file durable; a file that could be created has a folder.
+Status SyncEntry(const platform::FolderItem& file) {
+  const std::optional<platform::FolderItem> folder = file.Parent();
+  return folder ? platform::SyncFolder(folder->AbsolutePath()) : Status::Ok();
+}
+
+// What moved, for the reason given: a length that changed says more than "changed".
+std::string ChangeSeen(const FileVersion& before, const FileVersion& after, std::uint64_t bytes_read) {
+  std::string seen;
+  const auto add = [&seen](const std::string& what) { seen += (seen.empty() ? "" : ", ") + what; };
+  if (after.length != before.length)
+    add("its length went from " + std::to_string(before.length) + " to " + std::to_string(after.length) +
+        " bytes");
+  else if (bytes_read != before.length)
+    add(std::to_string(bytes_read) + " of its " + std::to_string(before.length) + " bytes were read");
+  if (after.modification != before.modification) add("its modification date moved");
+  if (after.change != before.change) add("its change date moved");
+  return seen;
 }
 
 }  // namespace
 
 CopyResult FS_CopyFile(const platform::FolderItem& source, const platform::FolderItem& destination, bool hash,
                        std::string& md5, std::string& sha1, std::string& sha256) {
+  CopyResult result;
   platform::LongBinaryStream in = platform::LongBinaryStream::OpenForReading(source);
-  if (!in.IsOpen()) return CopyResult{in.status(), false};
+  if (!in.IsOpen()) return Failed(std::move(result), in.status(), false);
+  // Everything known of the source comes from the open file, before its first byte is read, so it
+  // belongs to the bytes copied even if the path is given to another file meanwhile. Its version is
+  // taken first: a change between the two reads then still shows at the end.
+  FileVersion before;
+  if (Status s = in.Version(before); !s) return Failed(std::move(result), s, false);
   platform::FileDates dates;
-  if (Status s = in.Dates(dates); !s) return CopyResult{s, false};
+  if (Status s = in.Dates(dates); !s) return Failed(std::move(result), s, false);
+  if (dates.creation)
+    result.source_created =
+        platform::Date::FromUnixTime(dates.creation->seconds, dates.creation->nanoseconds);
 
   platform::LongBinaryStream out = platform::LongBinaryStream::CreateNew(destination);
-  if (!out.IsOpen()) return CopyResult{out.status(), true};
+  if (!out.IsOpen()) return Failed(std::move(result), out.status(), true);
 
   std::optional<platform::MD5> md5_digest;
   std::optional<platform::SHA1> sha1_digest;
@@ -52,35 +89,44 @@ CopyResult FS_CopyFile(const platform::FolderItem& source, const platform::Folde
   // overlap with, and a source that fits in one chunk is not worth the threads.
   const bool in_parallel = hash && in.Length() > kFanOutChunkSize;
   const FanOutResult pass = FanOutChunks(in, consumers, in_parallel);
-  if (!pass.status) return Abandon(out, destination, pass.status, pass.failed_consumer == 0);
-  // A source that grows or shrinks while it is read gives a copy of no single state of it.
-  if (pass.bytes != in.Length())
-    return Abandon(out, destination,
-                   Status::Fail("cannot copy " + source.AbsolutePath() + ": its length changed from " +
-                                std::to_string(in.Length()) + " to " + std::to_string(pass.bytes) +
-                                " bytes while it was read"),
-                   false);
-  if (Status s = in.Close(); !s) return Abandon(out, destination, s, false);
+  if (!pass.status)
+    return Abandon(out, destination, std::move(result), pass.status, pass.failed_consumer == 0);
+  // A source written to while it is read gives a copy of no single state of it, even when its length
+  // stays the same.
+  FileVersion after;
+  if (Status s = in.Version(after); !s) return Abandon(out, destination, std::move(result), s, false);
+  if (after != before || pass.bytes != before.length)
+    return Abandon(
+        out, destination, std::move(result),
+        Status::Fail("cannot copy " + source.AbsolutePath() + ": the source changed while it was read (" +
+                     ChangeSeen(before, after, pass.bytes) + ")"),
+        false);
+  if (Status s = in.Close(); !s) return Abandon(out, destination, std::move(result), s, false);
 
   std::string md5_value, sha1_value, sha256_value;
   if (hash) {
     for (auto [digest, value] : {std::pair<platform::Digest*, std::string*>{&*md5_digest, &md5_value},
                                  {&*sha1_digest, &sha1_value},
                                  {&*sha256_digest, &sha256_value}}) {
-      if (Status s = digest->Final(*value); !s) return Abandon(out, destination, s, false);
+      if (Status s = digest->Final(*value); !s) return Abandon(out, destination, std::move(result), s, false);
     }
   }
 
-  // Every byte is written, so the dates set now are the ones the copy keeps.
-  if (Status s = out.SetDates(dates); !s) return Abandon(out, destination, s, true);
-  if (Status s = out.Close(); !s) return Abandon(out, destination, s, true);
+  // Every byte is written, so the dates set now are the ones the copy keeps. A copy whose dates are
+  // refused (a share that keeps no time stamps) still holds the right bytes, so it stays.
+  result.dates_status = out.SetDates(dates);
+  // The copy is complete only when a crash or a failing disk can no longer take it away: its bytes
+  // and dates, and the folder entry that names it.
+  if (Status s = out.Sync(); !s) return Abandon(out, destination, std::move(result), s, true);
+  if (Status s = out.Close(); !s) return Abandon(out, destination, std::move(result), s, true);
+  if (Status s = SyncEntry(destination); !s) return Abandon(out, destination, std::move(result), s, true);
 
   if (hash) {
     md5 = std::move(md5_value);
     sha1 = std::move(sha1_value);
     sha256 = std::move(sha256_value);
   }
-  return CopyResult{};
+  return result;
 }
 
 }  // namespace gKestraneGlobals1

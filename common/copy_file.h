@@ -1,23 +1,33 @@
 // Copies one file whole into a new file, with its dates and the digests of the bytes written.
 #pragma once
 
+#include <optional>
 #include <string>
 
+#include "platform/date.h"
 #include "platform/folder_item.h"
 #include "platform/status.h"
 
 namespace gKestraneGlobals1 {
 
 struct CopyResult {
-  platform::Status status;           // ok, or what failed and the OS's reason
-  bool destination_failed = false;   // the failure lay in making, writing, closing or dating the copy
+  platform::Status status;          // ok, or what failed and the OS's reason
+  bool destination_failed = false;  // the failure lay in making, writing, flushing or closing the copy
+  // The source's creation date, read from the open file before its first byte, so it belongs to the
+  // bytes copied even when the path names another file by now. Set whenever the source was opened,
+  // whether or not the copy then completed; none where the filesystem keeps no birth time.
+  std::optional<platform::Date> source_created;
+  // ok, or why the copy could not be given the source's dates. Such a copy is kept, with its
+  // digests: its bytes are right, only its dates are its own.
+  platform::Status dates_status;
   bool ok() const { return status.ok(); }
 };
 
-// Copies source to destination, which must not exist yet; nothing existing is ever overwritten and
-// a copy that fails half-way is removed. When hash is true and the copy completed, md5, sha1 and
-// sha256 receive the raw digests (16, 20 and 32 bytes) of exactly the bytes written; otherwise they
-// are left as the caller passed them.
+// Copies source to destination, which must not exist yet; nothing existing is ever overwritten. A
+// copy completes only once its bytes, its dates and its folder entry are on stable storage; one that
+// fails on the way, or whose source changes while it is read, is removed. When hash is true and the
+// copy completed, md5, sha1 and sha256 receive the raw digests (16, 20 and 32 bytes) of exactly the
+// bytes written; otherwise they are left as the caller passed them.
 CopyResult FS_CopyFile(const platform::FolderItem& source, const platform::FolderItem& destination, bool hash,
                        std::string& md5, std::string& sha1, std::string& sha256);
 

@@ -1,8 +1,6 @@
 // LongBinaryStream over POSIX file descriptors.
 #include "platform/long_binary_stream.h"
 
-#include "platform/write_all.h"
-
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,11 +9,106 @@
 #endif
 
 #include <cerrno>
+#include <condition_variable>
+#include <mutex>
+#include <system_error>
+#include <thread>
 #include <utility>
 
+#include "platform/file_sync.h"
+#include "platform/io_faults.h"
+#include "platform/write_all.h"
+
 namespace platform {
+namespace {
+
+// How many bytes are written between two flushes. One flush of a whole large file at its end overlaps
+// nothing and can cost as much again as reading and hashing it; small steady ones overlap them.
+constexpr std::uint64_t kFlushInterval = 8 << 20;
+// How far writing may run ahead of the flushes before it waits for them, so that memory still waiting
+// for the disk stays a few dozen MiB on a disk slower than the writer.
+constexpr std::uint64_t kFlushBacklog = 4 * kFlushInterval;
+
+FileTime ModificationTime(const struct stat& st) {
+#ifdef __APPLE__
+  return {st.st_mtimespec.tv_sec, st.st_mtimespec.tv_nsec};
+#else
+  return {st.st_mtim.tv_sec, st.st_mtim.tv_nsec};
+#endif
+}
+
+}  // namespace
+
+// Flushes one file on a thread of its own, each time the writer asks, while the writer goes on.
+class LongBinaryStream::BackgroundFlush {
+ public:
+  // None when the system gives no thread.
+  static std::unique_ptr<BackgroundFlush> Start(int fd, const std::string& path) {
+    auto flush = std::unique_ptr<BackgroundFlush>(new BackgroundFlush(fd, path));
+    try {
+      flush->thread_ = std::thread([f = flush.get()] { f->Run(); });
+    } catch (const std::system_error&) {
+      return nullptr;
+    }
+    return flush;
+  }
+  ~BackgroundFlush() { Stop(); }
+
+  // Asks for a flush of the first `written` bytes, and waits while the flushes lag too far behind.
+  // Gives the first failure of any flush so far.
+  Status Ask(std::uint64_t written) {
+    std::unique_lock lock(mutex_);
+    asked_ = written;
+    changed_.notify_all();
+    changed_.wait(lock, [&] { return !failure_.ok() || written - flushed_ <= kFlushBacklog; });
+    return failure_;
+  }
+
+  // Lets a flush under way finish, starts no other, and ends the thread. Gives the first failure.
+  Status Stop() {
+    {
+      std::lock_guard lock(mutex_);
+      stopping_ = true;
+    }
+    changed_.notify_all();
+    if (thread_.joinable()) thread_.join();
+    std::lock_guard lock(mutex_);
+    return failure_;
+  }
+
+ private:
+  BackgroundFlush(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
+
+  void Run() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+      changed_.wait(lock, [&] { return stopping_ || asked_ > flushed_; });
+      if (stopping_) return;
+      const std::uint64_t upto = asked_;
+      lock.unlock();
+      const Status flushed = SyncFile(fd_, path_);
+      lock.lock();
+      if (!flushed && failure_.ok()) failure_ = flushed;
+      flushed_ = upto;
+      changed_.notify_all();
+    }
+  }
+
+  const int fd_;
+  const std::string path_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::uint64_t asked_ = 0;    // bytes the writer wants flushed
+  std::uint64_t flushed_ = 0;  // bytes the last flush covered
+  bool stopping_ = false;
+  Status failure_;
+  std::thread thread_;
+};
+
+LongBinaryStream::LongBinaryStream() = default;
 
 LongBinaryStream::~LongBinaryStream() {
+  StopBackgroundFlush();  // before the descriptor goes: a flush must never reach a closed or reused one
   if (fd_ >= 0) ::close(fd_);
 }
 
@@ -23,17 +116,33 @@ LongBinaryStream::LongBinaryStream(LongBinaryStream&& other) noexcept
     : fd_(std::exchange(other.fd_, -1)),
       path_(std::move(other.path_)),
       length_(other.length_),
-      status_(std::move(other.status_)) {}
+      status_(std::move(other.status_)),
+      written_(other.written_),
+      flush_asked_(other.flush_asked_),
+      early_write_back_(other.early_write_back_),
+      flusher_(std::move(other.flusher_)) {}
 
 LongBinaryStream& LongBinaryStream::operator=(LongBinaryStream&& other) noexcept {
   if (this != &other) {
+    StopBackgroundFlush();
     if (fd_ >= 0) ::close(fd_);
     fd_ = std::exchange(other.fd_, -1);
     path_ = std::move(other.path_);
     length_ = other.length_;
     status_ = std::move(other.status_);
+    written_ = other.written_;
+    flush_asked_ = other.flush_asked_;
+    early_write_back_ = other.early_write_back_;
+    flusher_ = std::move(other.flusher_);
   }
   return *this;
+}
+
+Status LongBinaryStream::StopBackgroundFlush() {
+  if (!flusher_) return Status::Ok();
+  const Status flushed = flusher_->Stop();
+  flusher_.reset();
+  return flushed;
 }
 
 LongBinaryStream LongBinaryStream::OpenForReading(const FolderItem& file) {
@@ -91,18 +200,46 @@ Status LongBinaryStream::Read(std::span<char> buffer, std::size_t& got) {
 
 Status LongBinaryStream::Write(std::span<const char> data) {
   if (fd_ < 0) return Status::Fail("cannot write " + path_ + ": the file is not open");
-  return WriteAll(fd_, std::string_view(data.data(), data.size()), path_);
+  if (Status s = WriteAll(fd_, std::string_view(data.data(), data.size()), path_); !s) return s;
+  const std::uint64_t offset = written_;
+  written_ += data.size();
+  return WriteBack(offset, data.size());
+}
+
+Status LongBinaryStream::WriteBack(std::uint64_t offset, std::uint64_t length) {
+#ifdef __linux__
+  if (early_write_back_ && length > 0 &&
+      ::sync_file_range(fd_, static_cast<off64_t>(offset), static_cast<off64_t>(length),
+                        SYNC_FILE_RANGE_WRITE) != 0) {
+    if (errno != EINVAL && errno != ESPIPE && errno != ENOSYS)
+      return Status::FromErrno("cannot write " + path_, errno);
+    early_write_back_ = false;  // this file cannot; the flushes below still do it all
+  }
+#else
+  (void)offset;
+  (void)length;
+#endif
+  if (written_ - flush_asked_ < kFlushInterval) return Status::Ok();
+  flush_asked_ = written_;
+  if (!flusher_) flusher_ = BackgroundFlush::Start(fd_, path_);
+  if (flusher_) return flusher_->Ask(written_);
+  return SyncFile(fd_, path_);  // no thread to spare: the writer flushes itself
+}
+
+Status LongBinaryStream::Sync() {
+  if (fd_ < 0) return Status::Fail("cannot flush " + path_ + " to the disk: the file is not open");
+  if (Status s = StopBackgroundFlush(); !s) return s;
+  return SyncFile(fd_, path_);
 }
 
 Status LongBinaryStream::Dates(FileDates& dates) const {
   if (fd_ < 0) return Status::Fail("cannot read the dates of " + path_ + ": the file is not open");
   struct stat st {};
   if (::fstat(fd_, &st) != 0) return Status::FromErrno("cannot read the dates of " + path_, errno);
+  dates.modification = ModificationTime(st);
 #ifdef __APPLE__
-  dates.modification = {st.st_mtimespec.tv_sec, st.st_mtimespec.tv_nsec};
   dates.creation = FileTime{st.st_birthtimespec.tv_sec, st.st_birthtimespec.tv_nsec};
 #else
-  dates.modification = {st.st_mtim.tv_sec, st.st_mtim.tv_nsec};
   dates.creation.reset();
   struct statx stx {};
   // A filesystem without birth times leaves STATX_BTIME out of the mask; no date is made up then.
@@ -112,8 +249,24 @@ Status LongBinaryStream::Dates(FileDates& dates) const {
   return Status::Ok();
 }
 
+Status LongBinaryStream::Version(FileVersion& version) const {
+  if (fd_ < 0) return Status::Fail("cannot read the state of " + path_ + ": the file is not open");
+  struct stat st {};
+  if (::fstat(fd_, &st) != 0) return Status::FromErrno("cannot read the state of " + path_, errno);
+  version.length = static_cast<std::uint64_t>(st.st_size);
+  version.modification = ModificationTime(st);
+#ifdef __APPLE__
+  version.change = {st.st_ctimespec.tv_sec, st.st_ctimespec.tv_nsec};
+#else
+  version.change = {st.st_ctim.tv_sec, st.st_ctim.tv_nsec};
+#endif
+  return Status::Ok();
+}
+
 Status LongBinaryStream::SetDates(const FileDates& dates) {
   if (fd_ < 0) return Status::Fail("cannot set the dates of " + path_ + ": the file is not open");
+  if (const int err = io_faults::Before(io_faults::Call::kSetDates, path_); err != 0)
+    return Status::FromErrno("cannot set the dates of " + path_, err);
 #ifdef __APPLE__
   if (dates.creation.has_value()) {
     attrlist list{};
@@ -136,10 +289,11 @@ Status LongBinaryStream::SetDates(const FileDates& dates) {
 
 Status LongBinaryStream::Close() {
   if (fd_ < 0) return Status::Ok();
+  const Status flushed = StopBackgroundFlush();  // before the descriptor goes
   const int fd = std::exchange(fd_, -1);
   // Close's error is the last word on delayed write failures (NFS, quotas); it must not be lost.
   if (::close(fd) != 0) return Status::FromErrno("cannot close " + path_, errno);
-  return Status::Ok();
+  return flushed;
 }
 
 }  // namespace platform

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -24,9 +25,18 @@ struct FileDates {
   std::optional<FileTime> creation;  // none where the filesystem keeps no birth time
 };
 
+// What moves whenever a file's bytes do. The change time moves even when a writer puts the old
+// modification time back, and no one can set it.
+struct FileVersion {
+  std::uint64_t length = 0;
+  FileTime modification;
+  FileTime change;
+  friend bool operator==(const FileVersion&, const FileVersion&) = default;
+};
+
 class LongBinaryStream {
  public:
-  LongBinaryStream() = default;
+  LongBinaryStream();
   ~LongBinaryStream();  // closes without reporting; call Close to learn whether that worked
   LongBinaryStream(LongBinaryStream&& other) noexcept;
   LongBinaryStream& operator=(LongBinaryStream&& other) noexcept;
@@ -52,10 +62,18 @@ class LongBinaryStream {
   // end of the file.
   Status Read(std::span<char> buffer, std::size_t& got);
   // Writes every byte of data, or fails; a write the OS cuts short is continued, never dropped.
+  // The bytes start on their way to the disk at once, and a large file is flushed every few MiB on
+  // a thread of its own while writing goes on, so that Sync at the end has little left to do. A
+  // flush that failed fails the next Write.
   Status Write(std::span<const char> data);
+  // Puts every byte written, and the dates set, on stable storage. Until it succeeds a crash or a
+  // failing disk can still take them away, whatever Write and Close said.
+  Status Sync();
 
   // The open file's own dates, read through the stream so they belong to the bytes being read.
   Status Dates(FileDates& dates) const;
+  // The open file's length and times now; comparing two tells whether its bytes changed between.
+  Status Version(FileVersion& version) const;
   // Sets the modification date, and the creation date where the platform can set one (macOS can,
   // Linux cannot). Call it after the last Write: writing afterwards would move the modification date.
   Status SetDates(const FileDates& dates);
@@ -63,10 +81,19 @@ class LongBinaryStream {
   Status Close();
 
  private:
+  class BackgroundFlush;
+
+  Status WriteBack(std::uint64_t offset, std::uint64_t length);
+  Status StopBackgroundFlush();
+
   int fd_ = -1;
   std::string path_;
   std::uint64_t length_ = 0;
   Status status_;
+  std::uint64_t written_ = 0;      // bytes written so far
+  std::uint64_t flush_asked_ = 0;  // bytes a flush has been asked for
+  bool early_write_back_ = true;   // false once the file turned out not to support starting it early
+  std::unique_ptr<BackgroundFlush> flusher_;  // from the first flush of a large file until Sync or Close
 };
 
 }  // namespace platform

@@ -212,10 +212,17 @@ class Run {
         gKestraneGlobals1::FS_CopyFile(entry, *copy, true, md5, sha1, sha256);
     if (result.ok() && label_folder.made) {
       // The copy is on the disk only once the entry of its new label folder is too.
-      if (const platform::Status synced = platform::SyncFolder(run_folder.AbsolutePath()); !synced)
-        result = Discard(*copy, gKestraneGlobals1::CopyResult{synced, true});
+      if (const platform::Status synced = platform::SyncFolder(run_folder.AbsolutePath()); !synced) {
+        result.status = synced;
+        result.destination_failed = true;
+        result = Discard(*copy, std::move(result));
+      }
     }
-    if (!Logged(log_->WriteRecord(entry, *copy, entry.CreationDate(), result, md5, sha1, sha256, check.link_target))) {
+    if (!result.dates_status.ok())
+      view_.LogDiagnostic("The copy " + copy->AbsolutePath() + " keeps its bytes and digests but not the source's dates: " +
+                          result.dates_status.message());
+    // The creation date comes from the file that was copied, not from whatever the path names now.
+    if (!Logged(log_->WriteRecord(entry, *copy, result.source_created, result, md5, sha1, sha256, check.link_target))) {
       // No copy without its record.
       if (result.ok()) Discard(*copy, result);
       return false;

@@ -8,6 +8,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <openssl/evp.h>
@@ -16,15 +17,21 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <mutex>
+#include <optional>
+#include <set>
 #include <string>
 
 #include "common/copy_file.h"
 #include "common/str_helpers.h"
+#include "platform/io_faults.h"
+#include "tests/support/faulty_disk.h"
 #include "tests/support/temp_folder.h"
 
 using gKestraneGlobals1::CopyResult;
 using gKestraneGlobals1::FS_CopyFile;
 using platform::FolderItem;
+using tmtest::FaultyDisk;
 
 namespace {
 
@@ -67,6 +74,65 @@ void ExpectUntouched(const Digests& d) {
   EXPECT_EQ(d.sha1, "sha1 before");
   EXPECT_EQ(d.sha256, "sha256 before");
 }
+
+void ExpectDigestsOf(const std::string& bytes, const Digests& d) {
+  EXPECT_EQ(d.md5, OneShot(EVP_md5(), bytes));
+  EXPECT_EQ(d.sha1, OneShot(EVP_sha1(), bytes));
+  EXPECT_EQ(d.sha256, OneShot(EVP_sha256(), bytes));
+}
+
+// The birth time of the file at path, where the filesystem keeps one.
+std::optional<platform::Date> BirthTime(const std::string& path) {
+  struct statx stx {};
+  if (::statx(AT_FDCWD, path.c_str(), 0, STATX_BTIME, &stx) != 0 || (stx.stx_mask & STATX_BTIME) == 0)
+    return std::nullopt;
+  return platform::Date::FromUnixTime(stx.stx_btime.tv_sec, stx.stx_btime.tv_nsec);
+}
+
+void ExpectSameDate(const std::optional<platform::Date>& actual,
+                    const std::optional<platform::Date>& expected) {
+  ASSERT_EQ(actual.has_value(), expected.has_value());
+  if (expected) {
+    EXPECT_EQ(actual->ToQDateTime(), expected->ToQDateTime());
+  }
+}
+
+// File times come from a clock that moves in ticks of a few milliseconds. Waiting until it has moved
+// past the file's last change makes sure that whatever happens to a file next gets a new time.
+void WaitForTheClockToPass(const std::string& path) {
+  struct stat st {};
+  ASSERT_EQ(::stat(path.c_str(), &st), 0);
+  for (int i = 0; i < 2000; ++i) {
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
+    if (now.tv_sec > st.st_ctim.tv_sec ||
+        (now.tv_sec == st.st_ctim.tv_sec && now.tv_nsec > st.st_ctim.tv_nsec))
+      return;
+    ::usleep(1000);
+  }
+  FAIL() << "the clock did not move";
+}
+
+// Runs an action once, on the copy's first write under a folder: the moment a copy is under way.
+class OnFirstWrite : public platform::io_faults::Hook {
+ public:
+  using Call = platform::io_faults::Call;
+
+  OnFirstWrite(std::string folder, std::function<void()> action)
+      : folder_(std::move(folder) + "/"), action_(std::move(action)) {
+    platform::io_faults::Install(this);
+  }
+  ~OnFirstWrite() override { platform::io_faults::Install(nullptr); }
+  int Before(Call call, const std::string& path, std::size_t&) override {
+    if (call == Call::kWrite && path.rfind(folder_, 0) == 0) std::call_once(once_, action_);
+    return 0;
+  }
+
+ private:
+  std::string folder_;
+  std::function<void()> action_;
+  std::once_flag once_;
+};
 
 TEST(CopyFile, DigestsMatchTheStandardVectors) {
   struct Case {
@@ -114,9 +180,7 @@ TEST(CopyFile, EverySizeIsCopiedWholeWithTheDigestsOfItsBytes) {
     const CopyResult result = Copy(source, tmp / "out", d);
     ASSERT_TRUE(result.ok()) << result.status.message();
     EXPECT_TRUE(tmtest::ReadFile(tmp / "out") == bytes);
-    EXPECT_EQ(d.md5, OneShot(EVP_md5(), bytes));
-    EXPECT_EQ(d.sha1, OneShot(EVP_sha1(), bytes));
-    EXPECT_EQ(d.sha256, OneShot(EVP_sha256(), bytes));
+    ExpectDigestsOf(bytes, d);
     ASSERT_TRUE(FolderItem(tmp / "out").Delete().ok());
   }
 }
@@ -145,6 +209,8 @@ TEST(CopyFile, TheCopyKeepsTheSourcesDates) {
     Digests d;
     const CopyResult result = Copy(source, tmp / "out", d);
     ASSERT_TRUE(result.ok()) << result.status.message();
+    EXPECT_TRUE(result.dates_status.ok()) << result.dates_status.message();
+    ExpectSameDate(result.source_created, BirthTime(source));
     struct stat st {};
     ASSERT_EQ(::stat((tmp / "out").c_str(), &st), 0);
     EXPECT_EQ(st.st_mtim.tv_sec, 1234567890);  // to the nanosecond, not the copy's own time
@@ -172,7 +238,7 @@ TEST(CopyFile, ASourceThatCannotBeReadWholeGivesNoCopy) {
       // The kernel gives a regular file of length 0 whose first read fails with an I/O error.
       {"/proc/self/mem", std::strerror(EIO)},
       // A regular file of length 0 that reads as text: the bytes read are not the length announced.
-      {"/proc/self/stat", "length changed"},
+      {"/proc/self/stat", "changed while it was read"},
   };
   if (::geteuid() != 0) cases.push_back({locked, std::strerror(EACCES)});  // root reads it regardless
   for (const Case& c : cases) {
@@ -302,6 +368,221 @@ TEST(CopyFile, AWriteCutOffHalfWayFailsAndLeavesNoPartialCopy) {
               }),
               "");
   }
+}
+
+// However far a copy gets before its disk fills, it either completes, byte for byte and with the
+// digests of its bytes, or leaves nothing behind and hands back no digest.
+TEST(CopyFile, ADestinationThatFillsAtAnyByteGivesAWholeCopyOrNone) {
+  tmtest::TempFolder tmp;
+  const std::string disk_folder = tmp / "disk";
+  ASSERT_EQ(::mkdir(disk_folder.c_str(), 0755), 0);
+  const std::string out = disk_folder + "/out";
+  // One read and one write; the threaded pass over several chunks; and a copy flushed on the way.
+  for (const std::uint64_t size : {std::uint64_t{1}, std::uint64_t{200 * 1024}, std::uint64_t{3 * kMiB + 5},
+                                   std::uint64_t{20 * kMiB + 3}}) {
+    const std::string bytes = Noise(size, static_cast<std::uint32_t>(size) + 17);
+    const std::string source = tmp.WriteFile("in", bytes);
+    std::set<std::uint64_t> room = {0, 1, size - 1, size, size + 1, 10 * size};
+    for (std::uint64_t at = 4096; at < size; at += size / 13 + 1) room.insert(at);
+    if (size < 4 * kMiB) {
+      for (std::uint64_t chunk = kMiB; chunk < size; chunk += kMiB)
+        room.insert({chunk - 1, chunk, chunk + 1});
+    }
+    for (const std::uint64_t left : room) {
+      SCOPED_TRACE(std::to_string(size) + " bytes onto a disk with room for " + std::to_string(left));
+      FaultyDisk disk(disk_folder);
+      disk.SetBytesLeft(left);
+      Digests d;
+      const CopyResult result = Copy(source, out, d);
+      if (left >= size) {
+        ASSERT_TRUE(result.ok()) << result.status.message();
+        EXPECT_TRUE(tmtest::ReadFile(out) == bytes);
+        ExpectDigestsOf(bytes, d);
+        ASSERT_TRUE(FolderItem(out).Delete().ok());
+      } else {
+        EXPECT_FALSE(result.ok());
+        EXPECT_TRUE(result.destination_failed);
+        EXPECT_EQ(result.status.os_error(), ENOSPC) << result.status.message();
+        ExpectUntouched(d);
+      }
+      EXPECT_EQ(FolderItem(disk_folder).Count(), 0);
+    }
+  }
+}
+
+// Bytes the disk may still lose are not a copy: the record must not say there is one. Whichever
+// flush fails, of the copy's bytes along the way, of the whole copy or of its folder entry, the copy
+// is a failed one.
+TEST(CopyFile, ACopyIsCompleteOnlyOnceEveryFlushSucceeded) {
+  tmtest::TempFolder tmp;
+  const std::string disk_folder = tmp / "disk";
+  ASSERT_EQ(::mkdir(disk_folder.c_str(), 0755), 0);
+  const std::string out = disk_folder + "/out";
+  // One write; and a large copy, flushed as it goes.
+  for (const std::size_t size : {std::size_t{5}, 20 * kMiB + 3}) {
+    const std::string bytes = Noise(size, 23);
+    const std::string source = tmp.WriteFile("in", bytes);
+    int flushes = 0;
+    {
+      FaultyDisk disk(disk_folder);
+      Digests d;
+      const CopyResult result = Copy(source, out, d);
+      ASSERT_TRUE(result.ok()) << result.status.message();
+      ExpectDigestsOf(bytes, d);
+      flushes = disk.Calls(FaultyDisk::Call::kSync);
+      ASSERT_GE(flushes, size > 8 * kMiB ? 3 : 2);  // the copy's, its folder's, and a large copy's on the way
+      ASSERT_TRUE(FolderItem(out).Delete().ok());
+    }
+    for (int failing = 0; failing < flushes; ++failing) {
+      for (const int err : {EIO, EROFS}) {
+        SCOPED_TRACE(std::to_string(size) + " bytes, flush " + std::to_string(failing + 1) + " of " +
+                     std::to_string(flushes) + " fails with " + std::strerror(err));
+        FaultyDisk disk(disk_folder);
+        disk.FailCall(FaultyDisk::Call::kSync, err, failing);
+        Digests d;
+        const CopyResult result = Copy(source, out, d);
+        // A large copy's flushes on the way run beside the writing, and one may cover several stretches,
+        // so this copy may have made fewer flushes than the first; when it made none that failed, it is
+        // whole.
+        if (disk.Calls(FaultyDisk::Call::kSync) <= failing) {
+          EXPECT_TRUE(result.ok()) << result.status.message();
+          ASSERT_TRUE(FolderItem(out).Delete().ok());
+          continue;
+        }
+        EXPECT_FALSE(result.ok());
+        EXPECT_TRUE(result.destination_failed);
+        EXPECT_EQ(result.status.os_error(), err);
+        EXPECT_NE(result.status.message().find("cannot flush"), std::string::npos) << result.status.message();
+        EXPECT_EQ(FolderItem(disk_folder).Count(), 0);
+        ExpectUntouched(d);
+      }
+    }
+  }
+}
+
+// A change made to the source once its copy is under way, through another handle, as a program that
+// still writes the file would.
+struct SourceChange {
+  const char* name;
+  std::function<void(const std::string& path, std::size_t size)> apply;
+};
+
+void WriteInPlace(const std::string& path, std::size_t size) {
+  const int fd = ::open(path.c_str(), O_WRONLY);
+  ASSERT_GE(fd, 0);
+  EXPECT_EQ(::pwrite(fd, "CHANGED", 7, static_cast<off_t>(size - 7)), 7);  // past what is read at first
+  ::close(fd);
+}
+
+TEST(CopyFile, ASourceWrittenToWhileItIsCopiedGivesAFailedCopyNeverATornOne) {
+  const SourceChange changes[] = {
+      {"written in place", WriteInPlace},
+      {"written in place, its modification date put back",
+       [](const std::string& path, std::size_t size) {
+         struct stat st {};
+         ASSERT_EQ(::stat(path.c_str(), &st), 0);
+         WriteInPlace(path, size);
+         const timespec times[2] = {{0, UTIME_OMIT}, st.st_mtim};
+         ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+       }},
+      {"grown",
+       [](const std::string& path, std::size_t) {
+         const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND);
+         ASSERT_GE(fd, 0);
+         EXPECT_EQ(::write(fd, "more", 4), 4);
+         ::close(fd);
+       }},
+      {"cut shorter",
+       [](const std::string& path, std::size_t size) {
+         ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(size / 2)), 0);
+       }},
+  };
+  tmtest::TempFolder tmp;
+  const std::string copies = tmp / "copies";
+  ASSERT_EQ(::mkdir(copies.c_str(), 0755), 0);
+  int copy_number = 0;  // a name of its own for each copy, so one case's leftover cannot fail the next
+  // Read at once before the first write; read chunk by chunk as the copy goes, alone or beside the digests.
+  for (const std::size_t size : {std::size_t{200 * 1024}, 12 * kMiB}) {
+    for (const bool hash : {true, false}) {
+      for (const SourceChange& change : changes) {
+        SCOPED_TRACE(std::string(change.name) + ", " + std::to_string(size) + " bytes" +
+                     (hash ? "" : ", no digests"));
+        const std::string source = tmp.WriteFile("in", Noise(size, 29));
+        const std::optional<platform::Date> created = BirthTime(source);
+        WaitForTheClockToPass(source);
+        OnFirstWrite during_copy(copies, [&] { change.apply(source, size); });
+        Digests d;
+        const std::string out = copies + "/out" + std::to_string(++copy_number);
+        const CopyResult result = Copy(source, out, d, hash);
+        EXPECT_FALSE(result.ok());
+        EXPECT_FALSE(result.destination_failed);
+        EXPECT_NE(result.status.message().find("the source changed while it was read"), std::string::npos)
+            << result.status.message();
+        EXPECT_FALSE(FolderItem(out).Exists());
+        ExpectUntouched(d);
+        ExpectSameDate(result.source_created, created);
+      }
+    }
+  }
+}
+
+TEST(CopyFile, ASourceReplacedWhileItIsCopiedIsNeverMixedWithItsReplacement) {
+  tmtest::TempFolder tmp;
+  const std::string copies = tmp / "copies";
+  ASSERT_EQ(::mkdir(copies.c_str(), 0755), 0);
+  for (const std::size_t size : {std::size_t{200 * 1024}, 12 * kMiB}) {
+    SCOPED_TRACE(size);
+    const std::string bytes = Noise(size, 31);
+    const std::string source = tmp.WriteFile("in", bytes);
+    const std::optional<platform::Date> created = BirthTime(source);
+    WaitForTheClockToPass(source);  // so the replacement is born later
+    const std::string replacement = tmp.WriteFile("replacement", "other bytes");
+    OnFirstWrite during_copy(copies, [&] { ASSERT_EQ(::rename(replacement.c_str(), source.c_str()), 0); });
+    Digests d;
+    const CopyResult result = Copy(source, copies + "/out", d);
+    // Linux marks a file changed when its last name goes, so the copy of the old file fails as one of a
+    // changed source; a filesystem that does not gives a whole copy of the old file.
+    if (result.ok()) {
+      EXPECT_TRUE(tmtest::ReadFile(copies + "/out") == bytes);
+      ExpectDigestsOf(bytes, d);
+      ASSERT_TRUE(FolderItem(copies + "/out").Delete().ok());
+    } else {
+      EXPECT_FALSE(result.destination_failed);
+      EXPECT_NE(result.status.message().find("the source changed while it was read"), std::string::npos)
+          << result.status.message();
+      ExpectUntouched(d);
+    }
+    EXPECT_EQ(FolderItem(copies).Count(), 0);
+    // The date of the bytes that were read, not of the file the path names by now.
+    ExpectSameDate(result.source_created, created);
+    if (const std::optional<platform::Date> now_there = BirthTime(source); now_there && created) {
+      EXPECT_NE(now_there->ToQDateTime(), created->ToQDateTime());
+    }
+  }
+}
+
+TEST(CopyFile, ACopyWhoseDatesAreRefusedIsKeptWithItsDigests) {
+  tmtest::TempFolder tmp;
+  const std::string disk_folder = tmp / "disk";
+  ASSERT_EQ(::mkdir(disk_folder.c_str(), 0755), 0);
+  const std::string bytes = Noise(3 * kMiB, 37);
+  const std::string source = tmp.WriteFile("in", bytes);
+  const timespec times[2] = {{1000000000, 0}, {1234567890, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, source.c_str(), times, 0), 0);
+  FaultyDisk disk(disk_folder);
+  disk.FailCall(FaultyDisk::Call::kSetDates, EPERM);
+  Digests d;
+  const std::string out = disk_folder + "/out";
+  const CopyResult result = Copy(source, out, d);
+  ASSERT_TRUE(result.ok()) << result.status.message();
+  EXPECT_EQ(result.dates_status.os_error(), EPERM);
+  EXPECT_NE(result.dates_status.message().find(out), std::string::npos) << result.dates_status.message();
+  EXPECT_TRUE(tmtest::ReadFile(out) == bytes);
+  ExpectDigestsOf(bytes, d);
+  EXPECT_EQ(disk.Calls(FaultyDisk::Call::kSync), 2);  // kept, so flushed like any other copy
+  struct stat st {};
+  ASSERT_EQ(::stat(out.c_str(), &st), 0);
+  EXPECT_NE(st.st_mtim.tv_sec, 1234567890);  // the copy's own date: nothing pretends otherwise
 }
 
 }  // namespace

@@ -653,6 +653,46 @@ TEST_F(ScanRunTest, AFolderThatChangesMidRunHasEveryEntryExaminedExactlyOnce) {
   }
 }
 
+// Failures that touch one copy only: a copy that cannot be flushed is a failed copy and goes; a copy
+// whose dates cannot be set keeps its bytes and digests, and the date failure goes to the diagnostic
+// log. Neither ends the run.
+TEST_F(ScanRunTest, ACopyThatCannotBeFlushedFailsAndOneThatCannotBeDatedIsKept) {
+  using Call = tmtest::FaultyDisk::Call;
+  AddMatchesOfSeveralLengths(tmp_, 2);
+  const struct {
+    const char* what;
+    Call call;
+    int recorded;
+    std::size_t failed_records;
+    std::size_t diagnostics;
+  } cases[] = {
+      {"flushes fail", Call::kSync, 0, 2, 0},
+      {"dates cannot be set", Call::kSetDates, 2, 0, 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string run = tmp_ / (std::string("run-") + c.what);
+    ASSERT_EQ(::mkdir(run.c_str(), 0755), 0);
+    ASSERT_EQ(::mkdir((run + "/facebook").c_str(), 0755), 0);
+    tmtest::FaultyDisk disk(run + "/facebook");
+    disk.FailCall(c.call, c.call == Call::kSync ? EIO : EPERM);
+    RecordingView view;
+    scanner::Thread1_Run(ScanRequest{FolderItem(run), FolderItem(source_), QSize(535, 515)}, controls_, view,
+                         [] { return false; });
+    const RunFolderAudit audit = AuditRunFolder(run);
+    EXPECT_EQ(audit.recorded_copies, c.recorded);
+    EXPECT_TRUE(audit.footer);
+    EXPECT_FALSE(audit.ended_early);
+    const std::vector<std::string> log = tmtest::ReadLines(run + "/Log.txt");
+    EXPECT_EQ(std::count_if(log.begin(), log.end(),
+                            [](const std::string& l) { return l == "Copy failed - the copy could not be made or completed"; }),
+              static_cast<std::ptrdiff_t>(c.failed_records));
+    EXPECT_EQ(view.diagnostics.size(), c.diagnostics);
+    for (const std::string& line : view.diagnostics) EXPECT_THAT(line, HasSubstr("Operation not permitted"));
+    EXPECT_TRUE(view.told.empty());
+  }
+}
+
 TEST(MakePreview, ScalesToTheCanvasHeightAndCentres) {
   QImage wide(400, 200, QImage::Format_RGB32);
   wide.fill(Qt::red);
