@@ -170,6 +170,12 @@ class ScanRunTest : public testing::Test {
     scanner::Thread1_Run(request, controls_, view, [this] { return stop_.load(); });
   }
 
+  // A whole run from source into run, never stopped.
+  void RunUnstopped(const std::string& source, const std::string& run, RecordingView& view) {
+    scanner::Thread1_Run(ScanRequest{FolderItem(run), FolderItem(source), QSize(535, 515)}, controls_, view,
+                         [] { return false; });
+  }
+
   tmtest::TempFolder tmp_;
   std::string source_, run_;
   ScanControls controls_;
@@ -348,8 +354,7 @@ TEST_F(ScanRunTest, MissingOrUnreadableSourceEndsEarlyWithAReasonAndFooter) {
     const std::string run = tmp_ / (std::string("run-") + c.what);
     ASSERT_EQ(::mkdir(run.c_str(), 0755), 0);
     RecordingView view;
-    scanner::Thread1_Run(ScanRequest{FolderItem(run), FolderItem(c.source), QSize(535, 515)}, controls_, view,
-                         [] { return false; });
+    RunUnstopped(c.source, run, view);
     const std::vector<std::string> log = tmtest::ReadLines(run + "/Log.txt");
     ASSERT_EQ(log.size(), 7u);
     EXPECT_EQ(log[3], "Preparing to process 0 items.");
@@ -476,8 +481,7 @@ TEST_F(ScanRunTest, AnIoErrorWhileReadingAnEntryGivesANotReadLine) {
     FaultyDisk disk(folder + "/failing.png");
     disk.FailCall(FaultyDisk::Call::kRead, EIO, after);
     RecordingView view;
-    scanner::Thread1_Run(ScanRequest{FolderItem(run), FolderItem(folder), QSize(535, 515)}, controls_, view,
-                         [] { return false; });
+    RunUnstopped(folder, run, view);
     const std::vector<std::string> log = tmtest::ReadLines(run + "/Log.txt");
     EXPECT_EQ(std::count(log.begin(), log.end(), "Not read - " + folder + "/failing.png: Input/output error"), 1);
     EXPECT_EQ(RecordedNames(run), std::vector<std::string>{"fb.png"});
@@ -515,8 +519,7 @@ TEST_F(ScanRunTest, ADestinationThatFillsAtAnyByteLeavesARunFolderThatIsTrue) {
     tmtest::FaultyDisk disk(run);
     disk.SetBytesLeft(room);
     RecordingView view;
-    scanner::Thread1_Run(ScanRequest{FolderItem(run), FolderItem(source_), QSize(535, 515)}, controls_, view,
-                         [] { return false; });
+    RunUnstopped(source_, run, view);
     const RunFolderAudit audit = AuditRunFolder(run);
     EXPECT_EQ(view.idle, 1);
     if (!audit.has_log) {
@@ -570,8 +573,7 @@ TEST_F(ScanRunTest, WritesOrFlushesThatFailLeaveATrueRunFolderAndTellTheUser) {
     tmtest::FaultyDisk disk(run + "/" + c.faulty);
     disk.FailCall(c.call, c.err, c.after);
     RecordingView view;
-    scanner::Thread1_Run(ScanRequest{FolderItem(run), FolderItem(source_), QSize(535, 515)}, controls_, view,
-                         [] { return false; });
+    RunUnstopped(source_, run, view);
     const RunFolderAudit audit = AuditRunFolder(run);
     EXPECT_EQ(audit.recorded_copies, c.recorded);
     EXPECT_EQ(audit.footer, c.footer);
@@ -641,8 +643,7 @@ TEST_F(ScanRunTest, AFolderThatChangesMidRunHasEveryEntryExaminedExactlyOnce) {
     view.on_status = [&](const std::string& text) {
       if (text == "Processing 4 of 10") expected = change.apply(folder, order, 3);
     };
-    scanner::Thread1_Run(ScanRequest{FolderItem(run), FolderItem(folder), QSize(535, 515)}, controls_, view,
-                         [] { return false; });
+    RunUnstopped(folder, run, view);
     ASSERT_FALSE(expected.empty());
     const std::vector<std::string> recorded = RecordedNames(run);
     const std::multiset<std::string> examined(recorded.begin(), recorded.end());
@@ -677,8 +678,7 @@ TEST_F(ScanRunTest, ACopyThatCannotBeFlushedFailsAndOneThatCannotBeDatedIsKept) 
     tmtest::FaultyDisk disk(run + "/facebook");
     disk.FailCall(c.call, c.call == Call::kSync ? EIO : EPERM);
     RecordingView view;
-    scanner::Thread1_Run(ScanRequest{FolderItem(run), FolderItem(source_), QSize(535, 515)}, controls_, view,
-                         [] { return false; });
+    RunUnstopped(source_, run, view);
     const RunFolderAudit audit = AuditRunFolder(run);
     EXPECT_EQ(audit.recorded_copies, c.recorded);
     EXPECT_TRUE(audit.footer);
