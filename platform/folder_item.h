@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/date.h"
+#include "platform/opened.h"
 #include "platform/status.h"
 #include "platform/stop_signal.h"
 #include "platform/text_output_stream.h"
@@ -52,9 +53,10 @@ class FolderItem {
   TextOutputStream CreateTextFile() const;
   TextOutputStream AppendToTextFile() const;
   // The item decoded as a picture whatever its name (JPEG, PNG, or any format QImageReader
-  // reads); none when it is not a regular file or its header cannot be read. stop works as for
+  // reads); none when it is not a regular file or its header cannot be read, and then why: a
+  // file that could not be read is told apart from one that is no picture. stop works as for
   // OpenAsJPEGMBS (picture.h).
-  std::shared_ptr<Picture> OpenAsPicture(StopSignal stop = {}) const;
+  Opened<std::shared_ptr<Picture>> OpenAsPicture(StopSignal stop = {}) const;
   // Opens the item with the system's default application (through the desktop seam).
   bool Launch() const;
 

@@ -62,27 +62,27 @@ ImageReaderDecoder::~ImageReaderDecoder() {
   reader_.reset();  // before the device it reads from
 }
 
-std::unique_ptr<ImageReaderDecoder> ImageReaderDecoder::Open(std::unique_ptr<PictureFile> file) {
+Opened<std::unique_ptr<ImageReaderDecoder>> ImageReaderDecoder::Open(std::unique_ptr<PictureFile> file) {
   LimitReaderAllocations();
   std::unique_ptr<ImageReaderDecoder> decoder(new ImageReaderDecoder(std::move(file)));
   decoder->device_ = std::make_unique<PictureFileDevice>(*decoder->file_);
-  if (!decoder->device_->open(QIODevice::ReadOnly)) return nullptr;
+  if (!decoder->device_->open(QIODevice::ReadOnly)) return decoder->file_->WhyNoPicture();
   decoder->reader_ = std::make_unique<QImageReader>(decoder->device_.get());
   decoder->reader_->setAutoTransform(false);  // the pixels as stored, as JPEG and PNG give them
-  if (!decoder->reader_->canRead()) return nullptr;
+  if (!decoder->reader_->canRead()) return decoder->file_->WhyNoPicture();
   QSize size = decoder->reader_->size();
   if (size.isValid()) {
     decoder->working_bytes_ = DecodedBytes(size, decoder->reader_->imageFormat());
   } else {
     // A format that tells its size only by decoding: decode now, within the reader's limit.
-    if (!decoder->reader_->read(&decoder->image_)) return nullptr;
+    if (!decoder->reader_->read(&decoder->image_)) return decoder->file_->WhyNoPicture();
     decoder->decoded_ = true;
     size = decoder->image_.size();
     decoder->working_bytes_ = decoder->image_.sizeInBytes();
   }
   if (size.width() <= 0 || size.height() <= 0) return nullptr;
   decoder->size_ = size;
-  return decoder;
+  return Opened<std::unique_ptr<ImageReaderDecoder>>(std::move(decoder));
 }
 
 bool ImageReaderDecoder::NextRow(std::uint32_t* row) {

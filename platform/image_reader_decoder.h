@@ -20,7 +20,7 @@ namespace platform {
 class ImageReaderDecoder : public PictureDecoder {
  public:
   // Reads the header only (the format comes from the content); none when no reader knows it.
-  static std::unique_ptr<ImageReaderDecoder> Open(std::unique_ptr<PictureFile> file);
+  static Opened<std::unique_ptr<ImageReaderDecoder>> Open(std::unique_ptr<PictureFile> file);
   ~ImageReaderDecoder() override;
 
   std::int32_t Width() const override { return size_.width(); }

@@ -157,7 +157,7 @@ bool ReadScanline(Session& s, JSAMPROW row) {
 JpegDecoder::JpegDecoder(std::unique_ptr<Session> session) : session_(std::move(session)) {}
 JpegDecoder::~JpegDecoder() = default;
 
-std::unique_ptr<JpegDecoder> JpegDecoder::Open(std::unique_ptr<PictureFile> file) {
+Opened<std::unique_ptr<JpegDecoder>> JpegDecoder::Open(std::unique_ptr<PictureFile> file) {
   auto session = std::make_unique<Session>();
   session->file = std::move(file);
   session->info.client_data = session.get();
@@ -171,7 +171,7 @@ std::unique_ptr<JpegDecoder> JpegDecoder::Open(std::unique_ptr<PictureFile> file
   session->source.resync_to_restart = jpeg_resync_to_restart;
   session->source.term_source = TermSource;
   session->progress.progress_monitor = MonitorProgress;
-  if (!ReadHeader(*session)) return nullptr;
+  if (!ReadHeader(*session)) return session->file->WhyNoPicture();
 
   jpeg_decompress_struct& info = session->info;
   switch (info.jpeg_color_space) {
@@ -200,7 +200,7 @@ std::unique_ptr<JpegDecoder> JpegDecoder::Open(std::unique_ptr<PictureFile> file
   info.mem->max_memory_to_use = static_cast<long>(std::min(working, kMaxDecodedPictureBytes));
   auto decoder = std::unique_ptr<JpegDecoder>(new JpegDecoder(std::move(session)));
   decoder->working_bytes_ = working;
-  return decoder;
+  return Opened<std::unique_ptr<JpegDecoder>>(std::move(decoder));
 }
 
 std::int32_t JpegDecoder::Width() const {

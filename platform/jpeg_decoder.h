@@ -13,7 +13,7 @@ namespace platform {
 class JpegDecoder : public PictureDecoder {
  public:
   // Reads the header only; none when libjpeg-turbo rejects it or its colours cannot be shown.
-  static std::unique_ptr<JpegDecoder> Open(std::unique_ptr<PictureFile> file);
+  static Opened<std::unique_ptr<JpegDecoder>> Open(std::unique_ptr<PictureFile> file);
   ~JpegDecoder() override;
 
   std::int32_t Width() const override;

@@ -29,14 +29,6 @@ constexpr std::uint64_t kFlushInterval = 8 << 20;
 // for the disk stays a few dozen MiB on a disk slower than the writer.
 constexpr std::uint64_t kFlushBacklog = 4 * kFlushInterval;
 
-FileTime ModificationTime(const struct stat& st) {
-#ifdef __APPLE__
-  return {st.st_mtimespec.tv_sec, st.st_mtimespec.tv_nsec};
-#else
-  return {st.st_mtim.tv_sec, st.st_mtim.tv_nsec};
-#endif
-}
-
 }  // namespace
 
 // Flushes one file on a thread of its own, each time the writer asks, while the writer goes on.
@@ -253,13 +245,7 @@ Status LongBinaryStream::Version(FileVersion& version) const {
   if (fd_ < 0) return Status::Fail("cannot read the state of " + path_ + ": the file is not open");
   struct stat st {};
   if (::fstat(fd_, &st) != 0) return Status::FromErrno("cannot read the state of " + path_, errno);
-  version.length = static_cast<std::uint64_t>(st.st_size);
-  version.modification = ModificationTime(st);
-#ifdef __APPLE__
-  version.change = {st.st_ctimespec.tv_sec, st.st_ctimespec.tv_nsec};
-#else
-  version.change = {st.st_ctim.tv_sec, st.st_ctim.tv_nsec};
-#endif
+  version = VersionOf(st);
   return Status::Ok();
 }
 

@@ -8,31 +8,11 @@
 #include <span>
 #include <string>
 
+#include "platform/file_version.h"
 #include "platform/folder_item.h"
 #include "platform/status.h"
 
 namespace platform {
-
-// A file time at the filesystem's full precision.
-struct FileTime {
-  std::int64_t seconds = 0;      // since the Unix epoch
-  std::int64_t nanoseconds = 0;  // 0 to 999,999,999
-  friend bool operator==(const FileTime&, const FileTime&) = default;
-};
-
-struct FileDates {
-  FileTime modification;
-  std::optional<FileTime> creation;  // none where the filesystem keeps no birth time
-};
-
-// What moves whenever a file's bytes do. The change time moves even when a writer puts the old
-// modification time back, and no one can set it.
-struct FileVersion {
-  std::uint64_t length = 0;
-  FileTime modification;
-  FileTime change;
-  friend bool operator==(const FileVersion&, const FileVersion&) = default;
-};
 
 class LongBinaryStream {
  public:

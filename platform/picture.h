@@ -3,9 +3,12 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include <QImage>
 
+#include "platform/file_version.h"
+#include "platform/opened.h"
 #include "platform/rgb_surface.h"
 #include "platform/stop_signal.h"
 
@@ -53,7 +56,14 @@ class Picture {
   // The errno of a read of the picture's file that failed (an I/O error), or 0. Such a picture
   // was not read whole, so "no label" says nothing about the file.
   virtual int ReadError() const { return 0; }
+
+  // The file the pixels are read from, as it was when it was opened: which file it is, its
+  // length and its times. None for a picture held in memory.
+  virtual std::optional<FileVersion> Examined() const { return std::nullopt; }
 };
+
+// A picture opened from a file, or why the file gave none.
+using PictureOpen = Opened<std::shared_ptr<Picture>>;
 
 // Decodes a JPEG file through libjpeg-turbo. None when the file is not a regular file, cannot be
 // read, or does not begin with a JPEG header that libjpeg-turbo accepts (a PNG, for one).
@@ -61,6 +71,6 @@ class Picture {
 // of a progressive file, so a raised stop ends a decode soon after; none when it is raised
 // before the header has been read. A Qt reader that decodes from data it has already read
 // (WebP) finishes that decode first: a few seconds for the largest picture the limit allows.
-std::shared_ptr<Picture> OpenAsJPEGMBS(const FolderItem& item, StopSignal stop = {});
+PictureOpen OpenAsJPEGMBS(const FolderItem& item, StopSignal stop = {});
 
 }  // namespace platform

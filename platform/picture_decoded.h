@@ -12,7 +12,8 @@ namespace platform {
 class DecodedPicture : public Picture {
  public:
   // decoder has read a header with a width and a height of at least 1.
-  explicit DecodedPicture(std::unique_ptr<PictureDecoder> decoder) : rows_(std::move(decoder)) {}
+  DecodedPicture(std::unique_ptr<PictureDecoder> decoder, const FileVersion& examined)
+      : rows_(std::move(decoder)), examined_(examined) {}
 
   std::int32_t Width() const override { return rows_.Width(); }
   std::int32_t Height() const override { return rows_.Height(); }
@@ -21,11 +22,13 @@ class DecodedPicture : public Picture {
   QImage FullImage() override { return rows_.FullImage(); }
   bool Interrupted() const override { return rows_.Interrupted(); }
   int ReadError() const override { return rows_.ReadError(); }
+  std::optional<FileVersion> Examined() const override { return examined_; }
 
   std::int32_t DecodedRows() const { return rows_.DecodedRows(); }
 
  private:
   PictureRows rows_;
+  FileVersion examined_;
 };
 
 }  // namespace platform

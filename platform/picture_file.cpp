@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 
 namespace platform {
 namespace {
@@ -17,27 +18,31 @@ constexpr std::size_t kChunkSize = 64 * 1024;
 
 }  // namespace
 
-std::unique_ptr<PictureFile> PictureFile::Open(const std::string& path, Status& status, StopSignal stop) {
+Opened<std::unique_ptr<PictureFile>> PictureFile::Open(const std::string& path, StopSignal stop) {
   // O_NONBLOCK keeps open() itself from waiting for a writer on a FIFO; O_NOCTTY keeps a
   // terminal from becoming ours.
   const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) {
-    status = Status::FromErrno("cannot open " + path, errno);
-    return nullptr;
+    if (errno == ENOENT) return NoPicture::NotAPicture();  // removed since it was listed
+    return NoPicture::Unreadable(std::strerror(errno));
   }
   struct stat st {};
   if (::fstat(fd, &st) != 0) {
-    status = Status::FromErrno("cannot examine " + path, errno);
+    const int err = errno;
     ::close(fd);
-    return nullptr;
+    return NoPicture::Unreadable(std::strerror(err));
   }
   if (!S_ISREG(st.st_mode)) {
-    status = Status::Fail("not a regular file: " + path);
     ::close(fd);
-    return nullptr;
+    return NoPicture::NotAPicture();
   }
-  status = Status::Ok();
-  return std::unique_ptr<PictureFile>(new PictureFile(fd, path, std::move(stop)));
+  return std::unique_ptr<PictureFile>(new PictureFile(fd, path, std::move(stop), VersionOf(st)));
+}
+
+NoPicture PictureFile::WhyNoPicture() const {
+  if (read_error_ != 0) return NoPicture::Unreadable(std::strerror(read_error_));
+  if (stopped_) return NoPicture::Stopped();
+  return NoPicture::NotAPicture();
 }
 
 PictureFile::~PictureFile() {
@@ -129,7 +134,7 @@ std::vector<std::uint8_t> PictureFile::Peek(std::size_t size) {
   std::vector<std::uint8_t> bytes(size);
   std::size_t got = 0;
   while (got < size) {
-    const ssize_t n = ::pread(fd_, bytes.data() + got, size - got, static_cast<off_t>(got));
+    const ssize_t n = Pread(bytes.data() + got, size - got, got);
     if (n > 0) {
       got += static_cast<std::size_t>(n);
       continue;

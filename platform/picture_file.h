@@ -8,7 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/status.h"
+#include "platform/file_version.h"
+#include "platform/opened.h"
 #include "platform/stop_signal.h"
 
 namespace platform {
@@ -19,7 +20,9 @@ class PictureFile {
   // a device, a socket or a folder is refused before anything is read and nothing can block.
   // All reads go through that descriptor, never through the path again. Once stop is raised,
   // every read fails, as at the end of the file, so whatever decodes the file ends soon after.
-  static std::unique_ptr<PictureFile> Open(const std::string& path, Status& status, StopSignal stop = {});
+  // None, with the reason, when it cannot be opened: gone, or no regular file, is not a picture;
+  // any other failure leaves the file unread.
+  static Opened<std::unique_ptr<PictureFile>> Open(const std::string& path, StopSignal stop = {});
 
   ~PictureFile();
   PictureFile(const PictureFile&) = delete;
@@ -50,15 +53,22 @@ class PictureFile {
   bool Stopped() const { return stopped_; }
   // The errno of the first read that failed, or 0: such a file was not read to its end.
   int ReadError() const { return read_error_; }
+  // Why a decoder that gave up on this file has no picture: a failed read or a stop, when one
+  // came, else the contents.
+  NoPicture WhyNoPicture() const;
+  // The file as it was opened, before any byte was read: which file, its length and its times.
+  const FileVersion& Version() const { return version_; }
 
  private:
-  PictureFile(int fd, std::string path, StopSignal stop) : fd_(fd), path_(std::move(path)), stop_(std::move(stop)) {}
+  PictureFile(int fd, std::string path, StopSignal stop, const FileVersion& version)
+      : fd_(fd), path_(std::move(path)), stop_(std::move(stop)), version_(version) {}
   bool Fill();
 
   int fd_ = -1;
   std::string path_;
   StopSignal stop_;
   bool stopped_ = false;
+  FileVersion version_;
   std::uint64_t offset_ = 0;  // file position of buffer_[0]
   std::vector<std::uint8_t> buffer_;
   std::size_t begin_ = 0;  // unread bytes are buffer_[begin_, end_)

@@ -21,31 +21,35 @@ bool StartsWith(const std::vector<std::uint8_t>& bytes, const std::uint8_t* pref
   return bytes.size() >= size && std::equal(prefix, prefix + size, bytes.begin());
 }
 
-std::shared_ptr<Picture> Wrap(std::unique_ptr<PictureDecoder> decoder) {
-  if (decoder == nullptr) return nullptr;
-  return std::make_shared<DecodedPicture>(std::move(decoder));
+// The picture keeps the version of the file it was opened from, so that whoever copies the file
+// later can tell whether it is still the one whose pixels were examined.
+template <class Decoder>
+PictureOpen Wrap(Opened<std::unique_ptr<Decoder>> decoder, const FileVersion& examined) {
+  if (!decoder) return decoder.why();
+  return PictureOpen(std::make_shared<DecodedPicture>(std::move(decoder.value()), examined));
 }
 
 }  // namespace
 
-std::shared_ptr<Picture> OpenAsJPEGMBS(const FolderItem& item, StopSignal stop) {
-  Status status;
-  std::unique_ptr<PictureFile> file = PictureFile::Open(item.AbsolutePath(), status, std::move(stop));
-  if (file == nullptr) return nullptr;
-  return Wrap(JpegDecoder::Open(std::move(file)));
+PictureOpen OpenAsJPEGMBS(const FolderItem& item, StopSignal stop) {
+  Opened<std::unique_ptr<PictureFile>> file = PictureFile::Open(item.AbsolutePath(), std::move(stop));
+  if (!file) return file.why();
+  const FileVersion examined = file->Version();
+  return Wrap(JpegDecoder::Open(std::move(file.value())), examined);
 }
 
-std::shared_ptr<Picture> FolderItem::OpenAsPicture(StopSignal stop) const {
-  Status status;
-  std::unique_ptr<PictureFile> file = PictureFile::Open(path_, status, std::move(stop));
-  if (file == nullptr) return nullptr;
+PictureOpen FolderItem::OpenAsPicture(StopSignal stop) const {
+  Opened<std::unique_ptr<PictureFile>> file = PictureFile::Open(path_, std::move(stop));
+  if (!file) return file.why();
+  const FileVersion examined = file->Version();
   // The content decides the decoder, whatever the name says.
   const std::vector<std::uint8_t> head = file->Peek(kPngSignature.size());
+  if (file->ReadError() != 0) return file->WhyNoPicture();
   static constexpr std::uint8_t kJpegStart[2] = {0xFF, 0xD8};
-  if (StartsWith(head, kJpegStart, sizeof kJpegStart)) return Wrap(JpegDecoder::Open(std::move(file)));
+  if (StartsWith(head, kJpegStart, sizeof kJpegStart)) return Wrap(JpegDecoder::Open(std::move(file.value())), examined);
   if (StartsWith(head, kPngSignature.data(), kPngSignature.size()))
-    return Wrap(PngDecoder::Open(std::move(file)));
-  return Wrap(ImageReaderDecoder::Open(std::move(file)));
+    return Wrap(PngDecoder::Open(std::move(file.value())), examined);
+  return Wrap(ImageReaderDecoder::Open(std::move(file.value())), examined);
 }
 
 }  // namespace platform

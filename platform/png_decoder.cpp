@@ -121,14 +121,15 @@ PngDecoder::PngDecoder(std::unique_ptr<PictureFile> file, std::unique_ptr<Sessio
 
 PngDecoder::~PngDecoder() = default;
 
-std::unique_ptr<PngDecoder> PngDecoder::Open(std::unique_ptr<PictureFile> file) {
+Opened<std::unique_ptr<PngDecoder>> PngDecoder::Open(std::unique_ptr<PictureFile> file) {
   std::unique_ptr<Session> session = StartSession(*file);
-  if (session == nullptr) return nullptr;
+  if (session == nullptr) return file->WhyNoPicture();
   // libpng's own limits (a million pixels a side) keep these in range.
   if (png_get_image_width(session->png, session->info) == 0 ||
       png_get_image_height(session->png, session->info) == 0)
     return nullptr;
-  return std::unique_ptr<PngDecoder>(new PngDecoder(std::move(file), std::move(session)));
+  return Opened<std::unique_ptr<PngDecoder>>(
+      std::unique_ptr<PngDecoder>(new PngDecoder(std::move(file), std::move(session))));
 }
 
 std::int64_t PngDecoder::WorkingBytes() const {

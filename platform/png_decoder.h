@@ -12,7 +12,7 @@ namespace platform {
 class PngDecoder : public PictureDecoder {
  public:
   // Reads the header only; none when libpng rejects it.
-  static std::unique_ptr<PngDecoder> Open(std::unique_ptr<PictureFile> file);
+  static Opened<std::unique_ptr<PngDecoder>> Open(std::unique_ptr<PictureFile> file);
   ~PngDecoder() override;
 
   std::int32_t Width() const override { return width_; }

@@ -1,0 +1,38 @@
+// What a file's state says about its bytes: its times, and the version that moves whenever they do.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+struct stat;
+
+namespace platform {
+
+// A file time at the filesystem's full precision.
+struct FileTime {
+  std::int64_t seconds = 0;      // since the Unix epoch
+  std::int64_t nanoseconds = 0;  // 0 to 999,999,999
+  friend bool operator==(const FileTime&, const FileTime&) = default;
+};
+
+struct FileDates {
+  FileTime modification;
+  std::optional<FileTime> creation;  // none where the filesystem keeps no birth time
+};
+
+// What moves whenever a file's bytes do, and which file it is. The change time moves even when a
+// writer puts the old modification time back, and no one can set it; a file put in another's
+// place by rename has another device or inode.
+struct FileVersion {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  std::uint64_t length = 0;
+  FileTime modification;
+  FileTime change;
+  friend bool operator==(const FileVersion&, const FileVersion&) = default;
+};
+
+FileTime ModificationTime(const struct stat& st);
+FileVersion VersionOf(const struct stat& st);
+
+}  // namespace platform
