@@ -53,7 +53,8 @@ std::string ChangeSeen(const FileVersion& before, const FileVersion& after, std:
 }  // namespace
 
 CopyResult FS_CopyFile(const platform::FolderItem& source, const platform::FolderItem& destination, bool hash,
-                       std::string& md5, std::string& sha1, std::string& sha256) {
+                       std::string& md5, std::string& sha1, std::string& sha256,
+                       const std::optional<platform::FileVersion>& examined) {
   CopyResult result;
   platform::LongBinaryStream in = platform::LongBinaryStream::OpenForReading(source);
   if (!in.IsOpen()) return Failed(std::move(result), in.status(), false);
@@ -62,6 +63,15 @@ CopyResult FS_CopyFile(const platform::FolderItem& source, const platform::Folde
   // taken first: a change between the two reads then still shows at the end.
   FileVersion before;
   if (Status s = in.Version(before); !s) return Failed(std::move(result), s, false);
+  // Checked before anything of the source is kept, so that not even its creation date reaches the
+  // record of a file that was not examined.
+  if (examined && before != *examined) {
+    const bool same_file = before.device == examined->device && before.inode == examined->inode;
+    return Failed(std::move(result),
+                  Status::Fail("cannot copy " + source.AbsolutePath() + ": the source " +
+                               (same_file ? "changed" : "was replaced by another file") + " after it was examined"),
+                  false);
+  }
   platform::FileDates dates;
   if (Status s = in.Dates(dates); !s) return Failed(std::move(result), s, false);
   if (dates.creation)

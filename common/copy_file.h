@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/date.h"
+#include "platform/file_version.h"
 #include "platform/folder_item.h"
 #include "platform/status.h"
 
@@ -27,8 +28,12 @@ struct CopyResult {
 // copy completes only once its bytes, its dates and its folder entry are on stable storage; one that
 // fails on the way, or whose source changes while it is read, is removed. When hash is true and the
 // copy completed, md5, sha1 and sha256 receive the raw digests (16, 20 and 32 bytes) of exactly the
-// bytes written; otherwise they are left as the caller passed them.
+// bytes written; otherwise they are left as the caller passed them. examined, when given, is the
+// source as it was when its contents were judged worth copying: a source that is another file by
+// now, or whose bytes changed since, is not copied at all, so that a copy is always of the file
+// that was examined.
 CopyResult FS_CopyFile(const platform::FolderItem& source, const platform::FolderItem& destination, bool hash,
-                       std::string& md5, std::string& sha1, std::string& sha256);
+                       std::string& md5, std::string& sha1, std::string& sha256,
+                       const std::optional<platform::FileVersion>& examined = std::nullopt);
 
 }  // namespace gKestraneGlobals1
