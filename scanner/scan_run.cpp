@@ -132,6 +132,13 @@ class Run {
 
   void Passes() {
     if (!Logged(log_->WriteHeaderStart(lastpreview_, FolderItem::UserHome().Name()))) return;
+    // The run folder's own entry in the destination must outlast a crash like everything in it.
+    if (const std::optional<FolderItem> destination = request_.run_folder.Parent()) {
+      if (const platform::Status synced = platform::SyncFolder(destination->AbsolutePath()); !synced) {
+        EndEarly("the run folder cannot be made to last: " + synced.message());
+        return;
+      }
+    }
     const FolderItem source = request_.source.value_or(DefaultPreviewFolder());
     SourceListing listing(source);
     std::int32_t count = listing.Count();
@@ -176,10 +183,15 @@ class Run {
     // The decoders ask the stop signal as they go, so a Stop is answered promptly whatever the
     // picture costs to decode; what they gave up on is not classified.
     const platform::StopSignal stop = [this] { return StopOverdue(); };
-    std::shared_ptr<platform::Picture> picture = jpeg ? platform::OpenAsJPEGMBS(entry, stop) : entry.OpenAsPicture(stop);
+    platform::PictureOpen picture = jpeg ? platform::OpenAsJPEGMBS(entry, stop) : entry.OpenAsPicture(stop);
     // A name says nothing sure about a file's contents: a PNG named ".jpeg" is still a picture.
-    if (!picture && jpeg && !StopOverdue()) picture = entry.OpenAsPicture(stop);
-    if (!picture) return true;
+    if (!picture && jpeg && picture.why().kind == platform::NoPicture::Kind::kNotAPicture)
+      picture = entry.OpenAsPicture(stop);
+    if (!picture) {
+      // Passing over a file that was not examined silently would let the footer claim it was.
+      if (picture.why().NotRead()) return Logged(log_->WriteNotRead(entry, picture.why().reason));
+      return true;
+    }
     const std::string label = GraphicsModule::Graphics_ClassifyPicture(controls_, *picture);
     if (picture->Interrupted()) return true;
     // A file whose storage failed part of the way was not examined, whatever its rows showed.
@@ -208,14 +220,21 @@ class Run {
     }
 
     std::string md5, sha1, sha256;
+    // Only the file whose pixels gave the label is copied, however the entry has changed since.
     gKestraneGlobals1::CopyResult result =
-        gKestraneGlobals1::FS_CopyFile(entry, *copy, true, md5, sha1, sha256);
-    if (result.ok() && label_folder.made) {
-      // The copy is on the disk only once the entry of its new label folder is too.
+        gKestraneGlobals1::FS_CopyFile(entry, *copy, true, md5, sha1, sha256, picture.Examined());
+    if (label_folder.made) unsynced_label_folders_ = true;
+    if (result.ok() && unsynced_label_folders_) {
+      // The copy is on the disk only once the entry of its label folder is too, even when the copy
+      // that made that folder failed.
       if (const platform::Status synced = platform::SyncFolder(run_folder.AbsolutePath()); !synced) {
         result.status = synced;
         result.destination_failed = true;
-        result = Discard(*copy, std::move(result));
+        // The copy's record follows and says that the copy remains, so the run can go on.
+        if (const platform::Status discarded = Discard(*copy); !discarded)
+          result.status = platform::Status::Fail(result.status.message() + "; " + discarded.message());
+      } else {
+        unsynced_label_folders_ = false;
       }
     }
     if (!result.dates_status.ok())
@@ -223,8 +242,11 @@ class Run {
                           result.dates_status.message());
     // The creation date comes from the file that was copied, not from whatever the path names now.
     if (!Logged(log_->WriteRecord(entry, *copy, result.source_created, result, md5, sha1, sha256, check.link_target))) {
-      // No copy without its record.
-      if (result.ok()) Discard(*copy, result);
+      // No copy without its record; one that cannot be removed either is a harm the user must hear of.
+      if (result.ok()) {
+        if (const platform::Status discarded = Discard(*copy); !discarded)
+          EndEarly("a copy without its record: " + discarded.message());
+      }
       return false;
     }
     view_.SetCount(ls::FillPlaceholders(ls::kCaption_XXofYYItemsSelected(),
@@ -237,14 +259,16 @@ class Run {
     return true;
   }
 
-  // Removes a complete copy that cannot be kept. When even that fails, the run ends: a copy would
-  // stay in the run folder with no record of it, and the user must hear of it.
-  gKestraneGlobals1::CopyResult Discard(const FolderItem& copy, gKestraneGlobals1::CopyResult why) {
-    if (const platform::Status removed = copy.Delete(); !removed) {
-      EndEarly("a copy without its record remains: " + removed.message());
-      why.status = platform::Status::Fail(why.status.message() + "; the copy remains: " + removed.message());
-    }
-    return why;
+  // Removes a complete copy that cannot be kept, and makes its removal durable, so that a crash
+  // cannot bring back a copy that its record says is gone.
+  static platform::Status Discard(const FolderItem& copy) {
+    if (const platform::Status removed = copy.Delete(); !removed)
+      return platform::Status::Fail("the copy remains: " + removed.message());
+    const std::optional<FolderItem> folder = copy.Parent();
+    if (!folder) return platform::Status::Ok();
+    if (const platform::Status synced = platform::SyncFolder(folder->AbsolutePath()); !synced)
+      return platform::Status::Fail("the copy's removal may not survive a crash: " + synced.message());
+    return platform::Status::Ok();
   }
 
   void EndPhase(RunLog* log) {
@@ -276,6 +300,8 @@ class Run {
   platform::Date lastpreview_;
   platform::Date starttime_;
   std::int32_t foundcount_ = 0;
+  // A label folder was made whose entry in the run folder is not yet known to be on the disk.
+  bool unsynced_label_folders_ = false;
   std::string end_reason_;
   std::optional<std::chrono::steady_clock::time_point> stop_seen_;
 };

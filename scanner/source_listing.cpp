@@ -31,19 +31,26 @@ std::optional<platform::FolderItem> SourceListing::Next() {
 }
 
 void SourceListing::List(bool even_if_unchanged) {
-  const int fd = ::open(folder_.AbsolutePath().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) {
-    status_ = platform::Status::FromErrno("cannot read the source folder " + folder_.AbsolutePath(), errno);
+  // Nothing of a listing that failed is trusted: the next call lists the folder again.
+  const auto failed = [this](platform::Status why) {
+    status_ = std::move(why);
     names_.clear();
     cursor_ = 0;
     stamp_.reset();
-    return;
-  }
+  };
+  const int fd = ::open(folder_.AbsolutePath().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return failed(platform::Status::FromErrno("cannot read the source folder " + folder_.AbsolutePath(), errno));
   struct stat st {};
   Stamp stamp;
   if (::fstat(fd, &st) == 0) {
     stamp = Stamp{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
                   st.st_mtim.tv_sec, st.st_mtim.tv_nsec, st.st_ctim.tv_sec, st.st_ctim.tv_nsec};
+    if (!identity_) identity_.emplace(stamp.device, stamp.inode);
+    if (identity_->first != stamp.device || identity_->second != stamp.inode) {
+      ::close(fd);
+      return failed(platform::Status::Fail("the source folder " + folder_.AbsolutePath() +
+                                           " was replaced by another folder during the run"));
+    }
   }
   if (!even_if_unchanged && stamp_ && *stamp_ == stamp) {
     ::close(fd);
@@ -51,12 +58,9 @@ void SourceListing::List(bool even_if_unchanged) {
   }
   DIR* dir = ::fdopendir(fd);  // takes the descriptor over
   if (dir == nullptr) {
-    status_ = platform::Status::FromErrno("cannot read the source folder " + folder_.AbsolutePath(), errno);
+    const int err = errno;
     ::close(fd);
-    names_.clear();
-    cursor_ = 0;
-    stamp_.reset();
-    return;
+    return failed(platform::Status::FromErrno("cannot read the source folder " + folder_.AbsolutePath(), err));
   }
   std::vector<std::string> names;
   errno = 0;

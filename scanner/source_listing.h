@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "platform/folder_item.h"
@@ -33,7 +34,9 @@ class SourceListing {
   std::optional<platform::FolderItem> Next();
   // Entries handed out so far.
   std::int32_t HandedOut() const { return static_cast<std::int32_t>(handed_out_.size()); }
-  // Why the folder could not be listed at the last listing; ok when it could.
+  // Why the folder could not be listed at the last listing; ok when it could. A folder put in the
+  // first one's place (renamed over it) is never listed: its entries would be taken for the first
+  // folder's, and what the first folder still held would be lost without a word.
   const platform::Status& status() const { return status_; }
 
  private:
@@ -48,6 +51,7 @@ class SourceListing {
   platform::FolderItem folder_;
   std::vector<std::string> names_;
   std::optional<Stamp> stamp_;
+  std::optional<std::pair<std::uint64_t, std::uint64_t>> identity_;  // device and inode first listed
   platform::Status status_;
   std::unordered_set<std::string> handed_out_;
   std::size_t cursor_ = 0;  // every name before it in names_ has been handed out
