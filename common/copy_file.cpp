@@ -21,19 +21,21 @@ CopyResult Failed(CopyResult result, Status why, bool destination_failed) {
   return result;
 }
 
+// Makes the folder entry that names file durable; a file that could be created has a folder.
+Status SyncEntry(const platform::FolderItem& file) {
+  const std::optional<platform::FolderItem> folder = file.Parent();
+  return folder ? platform::SyncFolder(folder->AbsolutePath()) : Status::Ok();
+}
+
 // A copy that did not complete must not be mistaken for one that did: its file goes.
 CopyResult Abandon(platform::LongBinaryStream& out, const platform::FolderItem& destination,
                    CopyResult result, Status why, bool destination_failed) {
   out.Close();  // the copy is going anyway; only the removal's outcome matters now
   if (const Status removed = destination.Delete(); !removed)
     why = Status::Fail(why.message() + "; the incomplete copy remains: " + removed.message());
+  else if (const Status synced = SyncEntry(destination); !synced)
+    why = Status::Fail(why.message() + "; the incomplete copy's removal may not survive a crash: " + synced.message());
   return Failed(std::move(result), std::move(why), destination_failed);
-}
-
-// Makes the folder entry that names file durable; a file that could be created has a folder.
-Status SyncEntry(const platform::FolderItem& file) {
-  const std::optional<platform::FolderItem> folder = file.Parent();
-  return folder ? platform::SyncFolder(folder->AbsolutePath()) : Status::Ok();
 }
 
 // What moved, for the reason given: a length that changed says more than "changed".

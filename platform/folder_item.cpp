@@ -13,6 +13,7 @@
 #include <QDir>
 
 #include "platform/desktop.h"
+#include "platform/io_faults.h"
 
 namespace platform {
 namespace {
@@ -120,6 +121,8 @@ Status FolderItem::CreateAsFolder() const {
 Status FolderItem::Delete() const {
   struct stat st {};
   if (::lstat(path_.c_str(), &st) != 0) return Status::FromErrno("cannot delete " + path_, errno);
+  if (const int err = io_faults::Before(io_faults::Call::kRemove, path_); err != 0)
+    return Status::FromErrno("cannot delete " + path_, err);
   const int rc = S_ISDIR(st.st_mode) ? ::rmdir(path_.c_str()) : ::unlink(path_.c_str());
   if (rc != 0) return Status::FromErrno("cannot delete " + path_, errno);
   return Status::Ok();

@@ -14,6 +14,7 @@ enum class Call {
   kTruncate,  // cutting a file to its length (ftruncate)
   kSetDates,  // setting a file's dates
   kRead,      // read() or pread() of a file that is examined or copied
+  kRemove,    // removing a file or an empty folder
 };
 
 // Consulted before every such call. Called from any thread; an implementation must be thread-safe.

@@ -12,6 +12,8 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <mutex>
+#include <optional>
 #include <random>
 #include <set>
 #include <string>
@@ -470,7 +472,8 @@ TEST_F(ScanRunTest, AnIoErrorWhileReadingAnEntryGivesANotReadLine) {
     for (int x = 0; x < 1000; ++x) noisy.at(x, y) = random() & 0xFFFFFF;
   const std::string bytes = EncodePng(noisy, PngForm::kRgb);
   ASSERT_GT(bytes.size(), 3u * 64 * 1024);
-  for (const int after : {0, 2}) {
+  // 0: the entry's first read fails; 1: the first read succeeds and the decoder's first one fails.
+  for (const int after : {0, 1, 2}) {
     SCOPED_TRACE("reads that succeed first: " + std::to_string(after));
     const std::string folder = tmp_ / ("source-" + std::to_string(after));
     const std::string run = tmp_ / ("run-" + std::to_string(after));
@@ -691,6 +694,195 @@ TEST_F(ScanRunTest, ACopyThatCannotBeFlushedFailsAndOneThatCannotBeDatedIsKept) 
     for (const std::string& line : view.diagnostics) EXPECT_THAT(line, HasSubstr("Operation not permitted"));
     EXPECT_TRUE(view.told.empty());
   }
+}
+
+// Sees every disk call under a folder, in order; acts at the nth call of a kind on one path, and
+// fails the calls that a predicate picks.
+class CallRecorder : public platform::io_faults::Hook {
+ public:
+  using Call = platform::io_faults::Call;
+  explicit CallRecorder(std::string folder) : folder_(std::move(folder)) { platform::io_faults::Install(this); }
+  ~CallRecorder() override { platform::io_faults::Install(nullptr); }
+
+  int Before(Call call, const std::string& path, std::size_t&) override {
+    if (path.rfind(folder_, 0) != 0) return 0;
+    std::lock_guard lock(mutex_);
+    calls.emplace_back(call, path);
+    const int seen = ++seen_[{call, path}];
+    if (act_at && call == act_at->call && path == act_at->path && seen == act_at->nth) act_at->action();
+    return fail ? fail(call, path) : 0;
+  }
+  // The position of the first call of this kind on path at or after from; calls.size() when none.
+  std::size_t Find(Call call, const std::string& path, std::size_t from = 0) const {
+    for (std::size_t i = from; i < calls.size(); ++i)
+      if (calls[i].first == call && calls[i].second == path) return i;
+    return calls.size();
+  }
+
+  struct Act {
+    Call call;
+    std::string path;
+    int nth;
+    std::function<void()> action;
+  };
+  std::optional<Act> act_at;
+  std::function<int(Call, const std::string&)> fail;
+  std::vector<std::pair<Call, std::string>> calls;
+
+ private:
+  std::string folder_;
+  std::mutex mutex_;
+  std::map<std::pair<Call, std::string>, int> seen_;
+};
+
+// A browser saves a preview by writing a new file and renaming it over the old one; it can do so
+// after the entry was examined and before it is copied. The copy must then not be of the other file:
+// no byte of it lands under the label, and its record has neither digests nor a creation date.
+TEST_F(ScanRunTest, AnEntryChangedAfterItWasExaminedIsNotCopied) {
+  using tmtest::PngForm;
+  const std::string match = EncodePng(tmtest::PictureForRule(0, 1), PngForm::kRgb);
+  const std::string other = EncodePng(tmtest::RgbPicture(1000, 100, 0x000000), PngForm::kRgb);
+  const struct {
+    const char* what;
+    std::function<void(const std::string& path)> change;
+    const char* reason;
+  } cases[] = {
+      {"replaced by rename",
+       [&](const std::string& path) {
+         WriteFileAt(path + ".new", other);
+         std::filesystem::rename(path + ".new", path);
+       },
+       "the source was replaced by another file after it was examined"},
+      {"written to in place",
+       [&](const std::string& path) { std::ofstream(path, std::ios::binary | std::ios::app) << "more"; },
+       "the source changed after it was examined"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string folder = tmp_ / (std::string("source-") + c.what);
+    const std::string run = tmp_ / (std::string("run-") + c.what);
+    ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+    ASSERT_EQ(::mkdir(run.c_str(), 0755), 0);
+    const std::string entry = folder + "/fb.png";
+    WriteFileAt(entry, match);
+    // The entry's trial read, then the first read of the open picture: the change comes while the
+    // picture holds the file that it examines, before the copy opens the entry.
+    CallRecorder recorder(folder);
+    bool changed = false;
+    recorder.act_at = CallRecorder::Act{CallRecorder::Call::kRead, entry, 2, [&] {
+                                          c.change(entry);
+                                          changed = true;
+                                        }};
+    RecordingView view;
+    RunUnstopped(folder, run, view);
+    ASSERT_TRUE(changed);
+    EXPECT_FALSE(FolderItem(run + "/facebook/facebook - 001.png").Exists());
+    const std::vector<std::string> log = tmtest::ReadLines(run + "/Log.txt");
+    ASSERT_EQ(RecordedNames(run), std::vector<std::string>{"fb.png"});
+    const auto record = std::find(log.begin(), log.end(), "Source - " + entry);
+    ASSERT_NE(record, log.end());
+    EXPECT_EQ(record[2], "Created") << "no date of a file that was not examined";
+    EXPECT_THAT(record[3], HasSubstr(c.reason));
+    EXPECT_THAT(record[5], StartsWith("Copy failed"));
+    EXPECT_TRUE(view.told.empty()) << "one entry's change does not end the run";
+  }
+}
+
+// Every name a record relies on reaches the disk before the record does: the run folder's entry in
+// the destination, a label folder's entry made by a copy that then failed, and the removal of a copy
+// that could not be kept.
+TEST_F(ScanRunTest, NamesAreOnTheDiskBeforeARecordReliesOnThem) {
+  using Call = CallRecorder::Call;
+  AddMatchesOfSeveralLengths(tmp_, 2);
+  const std::string first_copy = run_ + "/facebook/facebook - 001.png";
+  CallRecorder recorder(tmp_.path());
+  recorder.fail = [&](Call call, const std::string& path) {
+    return call == Call::kWrite && path == first_copy && recorder.Find(Call::kWrite, first_copy) + 1 == recorder.calls.size() ? EIO : 0;
+  };
+  RecordingView view;
+  Run(view);
+  const auto& calls = recorder.calls;
+  const std::string log = run_ + "/Log.txt";
+  EXPECT_LT(recorder.Find(Call::kSync, tmp_.path()), recorder.Find(Call::kWrite, first_copy))
+      << "the destination is flushed before anything is copied into the run folder";
+  const std::size_t removed = recorder.Find(Call::kRemove, first_copy);
+  ASSERT_LT(removed, calls.size());
+  EXPECT_LT(recorder.Find(Call::kSync, run_ + "/facebook", removed), recorder.Find(Call::kWrite, log, removed))
+      << "the failed copy's removal is flushed before its record";
+  // Header, "Preparing", the failed copy's record, then the second copy's record.
+  std::size_t record = 0;
+  for (int write = 0; write < 4; ++write) record = recorder.Find(Call::kWrite, log, write == 0 ? 0 : record + 1);
+  ASSERT_LT(record, calls.size());
+  const std::size_t second_copy_written = recorder.Find(Call::kWrite, run_ + "/facebook/facebook - 002.png");
+  const std::size_t run_folder_synced = recorder.Find(Call::kSync, run_, second_copy_written);
+  EXPECT_LT(run_folder_synced, record) << "the label folder made by the failed copy is on the disk first";
+  const RunFolderAudit audit = AuditRunFolder(run_);
+  EXPECT_EQ(audit.recorded_copies, 1);
+  EXPECT_FALSE(audit.ended_early);
+}
+
+// A copy that is complete but cannot be kept (its label folder's entry cannot be flushed) is removed;
+// when even that fails, its record says that it remains and the run goes on, so the log never claims
+// an early end that did not happen.
+TEST_F(ScanRunTest, ACopyThatCannotBeKeptOrRemovedHasARecordThatSaysSo) {
+  using Call = CallRecorder::Call;
+  AddMatchesOfSeveralLengths(tmp_, 2);
+  for (const bool removal_fails : {false, true}) {
+    SCOPED_TRACE(removal_fails ? "the removal fails" : "the removal succeeds");
+    const std::string run = tmp_ / (removal_fails ? "run-kept" : "run-removed");
+    ASSERT_EQ(::mkdir(run.c_str(), 0755), 0);
+    CallRecorder recorder(run);
+    recorder.fail = [&](Call call, const std::string& path) {
+      // Until the log is closed: its own flush of the run folder is another matter.
+      if (call == Call::kSync && path == run && recorder.Find(Call::kTruncate, run + "/Log.txt") == recorder.calls.size())
+        return EIO;
+      return call == Call::kRemove && removal_fails ? EPERM : 0;
+    };
+    RecordingView view;
+    RunUnstopped(source_, run, view);
+    const std::vector<std::string> log = tmtest::ReadLines(run + "/Log.txt");
+    EXPECT_EQ(RecordedNames(run).size(), 2u) << "the run went on to the last entry";
+    int remains = 0;
+    for (const std::string& line : log) {
+      EXPECT_THAT(line, testing::Not(StartsWith("MD5 - ")));
+      if (line.rfind("Copy failed - ", 0) == 0 && line.find("the copy remains") != std::string::npos) ++remains;
+      EXPECT_THAT(line, testing::Not(StartsWith("Ended early")));
+    }
+    EXPECT_EQ(remains, removal_fails ? 2 : 0);
+    EXPECT_EQ(FolderOrder(run + "/facebook").size(), removal_fails ? 2u : 0u);
+    if (!removal_fails) {
+      const std::size_t removed = recorder.Find(Call::kRemove, run + "/facebook/facebook - 001.png");
+      EXPECT_LT(recorder.Find(Call::kSync, run + "/facebook", removed), recorder.Find(Call::kWrite, run + "/Log.txt", removed))
+          << "the removal is flushed before the record says the copy is gone";
+    }
+    EXPECT_THAT(log.back(), StartsWith("Completed - "));
+    EXPECT_TRUE(view.told.empty());
+  }
+}
+
+// A source folder renamed away with another put in its place ends the run: the other folder's
+// entries are never taken for the source's, and the records of what was examined stay.
+TEST_F(ScanRunTest, ASourceFolderReplacedMidRunEndsTheRunWithItsRecords) {
+  const std::string png = EncodePng(tmtest::PictureForRule(0, 1), tmtest::PngForm::kRgb);
+  for (int i = 0; i < 10; ++i) WriteFileAt(source_ + "/fb" + std::to_string(i) + ".png", png);
+  const std::string other = tmp_ / "other";
+  ASSERT_EQ(::mkdir(other.c_str(), 0755), 0);
+  for (int i = 0; i < 3; ++i) WriteFileAt(other + "/new" + std::to_string(i) + ".png", png);
+  const std::vector<std::string> order = FolderOrder(source_);
+  RecordingView view;
+  view.on_status = [&](const std::string& text) {
+    if (text != "Processing 4 of 10") return;
+    std::filesystem::rename(source_, tmp_ / "moved");
+    std::filesystem::rename(other, source_);
+  };
+  Run(view);
+  EXPECT_EQ(RecordedNames(run_), std::vector<std::string>(order.begin(), order.begin() + 3));
+  const std::vector<std::string> log = tmtest::ReadLines(run_ + "/Log.txt");
+  EXPECT_NE(std::find(log.begin(), log.end(),
+                      "Ended early - the source folder " + source_ + " was replaced by another folder during the run"),
+            log.end());
+  ASSERT_EQ(view.told.size(), 1u);
+  EXPECT_THAT(view.told[0], HasSubstr("was replaced by another folder"));
 }
 
 TEST(MakePreview, ScalesToTheCanvasHeightAndCentres) {
