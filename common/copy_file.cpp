@@ -26,7 +26,7 @@ CopyResult Abandon(platform::LongBinaryStream& out, const platform::FolderItem& 
                    CopyResult result, Status why, bool destination_failed) {
   out.Close();  // the copy is going anyway; only the removal's outcome matters now
   if (const Status removed = destination.Delete(); !removed)
-    why = Status::Fail(why.message() + "; the incomplete copy remains: " + removed.message());
+    why = why.WithMore("; the incomplete copy remains: " + removed.message());
   return Failed(std::move(result), std::move(why), destination_failed);
 }
 

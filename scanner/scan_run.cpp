@@ -242,7 +242,7 @@ class Run {
   gKestraneGlobals1::CopyResult Discard(const FolderItem& copy, gKestraneGlobals1::CopyResult why) {
     if (const platform::Status removed = copy.Delete(); !removed) {
       EndEarly("a copy without its record remains: " + removed.message());
-      why.status = platform::Status::Fail(why.status.message() + "; the copy remains: " + removed.message());
+      why.status = why.status.WithMore("; the copy remains: " + removed.message());
     }
     return why;
   }
