@@ -32,9 +32,9 @@ CopyResult Abandon(platform::LongBinaryStream& out, const platform::FolderItem& 
                    CopyResult result, Status why, bool destination_failed) {
   out.Close();  // the copy is going anyway; only the removal's outcome matters now
   if (const Status removed = destination.Delete(); !removed)
-    why = Status::Fail(why.message() + "; the incomplete copy remains: " + removed.message());
+    why = why.WithMore("; the incomplete copy remains: " + removed.message());
   else if (const Status synced = SyncEntry(destination); !synced)
-    why = Status::Fail(why.message() + "; the incomplete copy's removal may not survive a crash: " + synced.message());
+    why = why.WithMore("; the incomplete copy's removal may not survive a crash: " + synced.message());
   return Failed(std::move(result), std::move(why), destination_failed);
 }
 

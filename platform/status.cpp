@@ -1,4 +1,4 @@
-// Formats OS errors for Status.
+// Formats OS errors for Status and adds words to a failure.
 #include "platform/status.h"
 
 #include <cstring>
@@ -7,6 +7,11 @@ namespace platform {
 
 Status Status::FromErrno(const std::string& what, int err) {
   return Status(what + ": " + std::strerror(err), err);
+}
+
+Status Status::WithMore(const std::string& more) const {
+  if (ok()) return *this;
+  return Status(message_ + more, os_error_);
 }
 
 }  // namespace platform

@@ -20,6 +20,9 @@ class Status {
   const std::string& message() const { return message_; }
   // The errno behind a failure that the OS reported, else 0.
   int os_error() const { return os_error_; }
+  // This failure with more words after its message, keeping its errno, so that a caller deciding by
+  // the OS's reason still sees it. Success stays success.
+  Status WithMore(const std::string& more) const;
 
  private:
   explicit Status(std::string message, int os_error = 0)

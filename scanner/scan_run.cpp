@@ -232,7 +232,7 @@ class Run {
         result.destination_failed = true;
         // The copy's record follows and says that the copy remains, so the run can go on.
         if (const platform::Status discarded = Discard(*copy); !discarded)
-          result.status = platform::Status::Fail(result.status.message() + "; " + discarded.message());
+          result.status = result.status.WithMore("; " + discarded.message());
       } else {
         unsynced_label_folders_ = false;
       }
