@@ -166,9 +166,28 @@ class Run {
     }
   }
 
+  // The entry as a picture: a name says nothing sure about a file's contents, so a PNG named
+  // ".jpeg" is still a picture. The decoders ask the stop signal as they go, so a Stop is
+  // answered promptly whatever the picture costs to decode; what they gave up on is not classified.
+  platform::PictureOpen Open(const FolderItem& entry) {
+    const platform::StopSignal stop = [this] { return StopOverdue(); };
+    if (!platform::EqualsIgnoreCase(gKestraneGlobals1::FS_GetExtension(entry), "jpeg")) return entry.OpenAsPicture(stop);
+    platform::PictureOpen picture = platform::OpenAsJPEGMBS(entry, stop);
+    if (!picture && picture.why().kind == platform::NoPicture::Kind::kNotAPicture) picture = entry.OpenAsPicture(stop);
+    return picture;
+  }
+
   // Opens, classifies and, on a match, copies one entry. False when the run cannot go on.
   bool Visit(const FolderItem& entry, SourceListing& listing) {
     const platform::EntryCheck check = platform::CheckEntry(entry);
+    platform::PictureOpen picture = nullptr;
+    if (check.kind == platform::EntryCheck::Kind::kFile) picture = Open(entry);
+    // The entry was reached by its path: it is the source folder's only if that is still the
+    // folder the run began with.
+    if (const platform::Status same = listing.SameFolder(); !same) {
+      EndEarly(same.message());
+      return false;
+    }
     switch (check.kind) {
       case platform::EntryCheck::Kind::kGone:    // removed before its turn
       case platform::EntryCheck::Kind::kFolder:  // sub-folders are not looked into
@@ -179,14 +198,6 @@ class Run {
       case platform::EntryCheck::Kind::kFile:
         break;
     }
-    const bool jpeg = platform::EqualsIgnoreCase(gKestraneGlobals1::FS_GetExtension(entry), "jpeg");
-    // The decoders ask the stop signal as they go, so a Stop is answered promptly whatever the
-    // picture costs to decode; what they gave up on is not classified.
-    const platform::StopSignal stop = [this] { return StopOverdue(); };
-    platform::PictureOpen picture = jpeg ? platform::OpenAsJPEGMBS(entry, stop) : entry.OpenAsPicture(stop);
-    // A name says nothing sure about a file's contents: a PNG named ".jpeg" is still a picture.
-    if (!picture && jpeg && picture.why().kind == platform::NoPicture::Kind::kNotAPicture)
-      picture = entry.OpenAsPicture(stop);
     if (!picture) {
       // Passing over a file that was not examined silently would let the footer claim it was.
       if (picture.why().NotRead()) return Logged(log_->WriteNotRead(entry, picture.why().reason));

@@ -30,6 +30,18 @@ std::optional<platform::FolderItem> SourceListing::Next() {
   }
 }
 
+platform::Status SourceListing::SameFolder() const {
+  struct stat st {};
+  if (!identity_ || ::stat(folder_.AbsolutePath().c_str(), &st) != 0) return platform::Status::Ok();
+  if (identity_->first == static_cast<std::uint64_t>(st.st_dev) && identity_->second == static_cast<std::uint64_t>(st.st_ino))
+    return platform::Status::Ok();
+  return Replaced();
+}
+
+platform::Status SourceListing::Replaced() const {
+  return platform::Status::Fail("the source folder " + folder_.AbsolutePath() + " was replaced by another folder during the run");
+}
+
 void SourceListing::List(bool even_if_unchanged) {
   // Nothing of a listing that failed is trusted: the next call lists the folder again.
   const auto failed = [this](platform::Status why) {
@@ -48,8 +60,7 @@ void SourceListing::List(bool even_if_unchanged) {
     if (!identity_) identity_.emplace(stamp.device, stamp.inode);
     if (identity_->first != stamp.device || identity_->second != stamp.inode) {
       ::close(fd);
-      return failed(platform::Status::Fail("the source folder " + folder_.AbsolutePath() +
-                                           " was replaced by another folder during the run"));
+      return failed(Replaced());
     }
   }
   if (!even_if_unchanged && stamp_ && *stamp_ == stamp) {

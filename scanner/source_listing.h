@@ -32,6 +32,9 @@ class SourceListing {
   // whatever its change times say, since an entry added within the same tick of the clock as the
   // last listing leaves them unchanged; none when that finds nothing new either.
   std::optional<platform::FolderItem> Next();
+  // Ok while the folder's path still leads to the folder first listed; why not otherwise. An entry
+  // reached by its path before this says ok came from the source folder.
+  platform::Status SameFolder() const;
   // Entries handed out so far.
   std::int32_t HandedOut() const { return static_cast<std::int32_t>(handed_out_.size()); }
   // Why the folder could not be listed at the last listing; ok when it could. A folder put in the
@@ -47,6 +50,7 @@ class SourceListing {
   };
 
   void List(bool even_if_unchanged);
+  platform::Status Replaced() const;
 
   platform::FolderItem folder_;
   std::vector<std::string> names_;

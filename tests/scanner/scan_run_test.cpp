@@ -865,10 +865,11 @@ TEST_F(ScanRunTest, ACopyThatCannotBeKeptOrRemovedHasARecordThatSaysSo) {
 TEST_F(ScanRunTest, ASourceFolderReplacedMidRunEndsTheRunWithItsRecords) {
   const std::string png = EncodePng(tmtest::PictureForRule(0, 1), tmtest::PngForm::kRgb);
   for (int i = 0; i < 10; ++i) WriteFileAt(source_ + "/fb" + std::to_string(i) + ".png", png);
+  const std::vector<std::string> order = FolderOrder(source_);
+  // The other folder holds the very names the run is about to examine.
   const std::string other = tmp_ / "other";
   ASSERT_EQ(::mkdir(other.c_str(), 0755), 0);
-  for (int i = 0; i < 3; ++i) WriteFileAt(other + "/new" + std::to_string(i) + ".png", png);
-  const std::vector<std::string> order = FolderOrder(source_);
+  for (std::size_t i = 3; i < order.size(); ++i) WriteFileAt(other + "/" + order[i], png);
   RecordingView view;
   view.on_status = [&](const std::string& text) {
     if (text != "Processing 4 of 10") return;
