@@ -15,6 +15,7 @@
 #include "common/language_strings.h"
 #include "common/log_module.h"
 #include "common/menu_bar.h"
+#include "common/open_on_desktop.h"
 #include "common/picture_resources.h"
 #include "common/preferences_module.h"
 #include "common/str_helpers.h"
@@ -67,8 +68,11 @@ class WindowScanView : public ScanView {
     }, Qt::QueuedConnection);
   }
 
+  // When the desktop cannot open it, the user is told where it is; the run has ended by then.
   void OpenRunFolder(const platform::FolderItem& run_folder) override {
-    QMetaObject::invokeMethod(window_, [run_folder] { run_folder.Launch(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(window_, [run_folder] {
+      gKestraneGlobals1::FS_LaunchOrTell(run_folder, "The run folder");
+    }, Qt::QueuedConnection);
   }
 
   void LogDiagnostic(const std::string& message) override {
