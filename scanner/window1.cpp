@@ -24,6 +24,7 @@
 #include "platform/desktop.h"
 #include "platform/int_convert.h"
 #include "platform/text_compare.h"
+#include "scanner/path_elision.h"
 
 namespace scanner {
 
@@ -268,7 +269,13 @@ void Window1::StaticText1_MouseDown(int) {
   const std::optional<std::string> chosen =
       platform::desktop().ChooseFolder(std::string(), DefaultPreviewFolder().AbsolutePath());
   srcfolder = chosen ? std::optional<platform::FolderItem>(platform::FolderItem(*chosen)) : std::nullopt;
-  StaticText1[3]->setText(srcfolder ? PathText(*srcfolder) : Q(ls::kCaption_Caches()));
+  // A long path gives up its middle, so the picked folder's own name is always in view; the
+  // tooltip holds the whole path.
+  ClickableLabel& link = *StaticText1[3];
+  const QString path = srcfolder ? PathText(*srcfolder) : QString();
+  const QString shown = ElideFolderPath(path, link.font(), link.contentsRect().size());
+  link.setText(srcfolder ? shown : Q(ls::kCaption_Caches()));
+  link.setToolTip(path);
 }
 
 void Window1::pbut_Action() {

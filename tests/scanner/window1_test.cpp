@@ -182,6 +182,25 @@ TEST_F(Window1Test, AnyStatisticsLabelPicksOrClearsTheSourceFolder) {
   EXPECT_EQ(Label(3), "Caches");
 }
 
+// The link shows a long path's end, the part that tells folders apart, and its tooltip the whole path.
+TEST_F(Window1Test, TheSourceLinkShowsALongPathsEndAndTheWholePathInItsTooltip) {
+  std::string long_path = "/media/examiner";
+  while (long_path.size() < 380) long_path += "/evidence-" + std::to_string(long_path.size());
+  long_path += "/Library/Caches/com.apple.safari/Webpage Previews";
+  const std::string short_path = dest_.path();
+  desktop_.answers = {long_path, short_path, std::nullopt};
+  window_->StaticText1_MouseDown(3);
+  EXPECT_THAT(Label(3), StartsWith("/media/\u2026/"));
+  EXPECT_THAT(Label(3), testing::EndsWith("/Webpage Previews"));
+  EXPECT_EQ(window_->StaticText1[3]->toolTip().toStdString(), long_path);
+  window_->StaticText1_MouseDown(3);
+  EXPECT_EQ(Label(3), short_path);
+  EXPECT_EQ(window_->StaticText1[3]->toolTip().toStdString(), short_path);
+  window_->StaticText1_MouseDown(3);
+  EXPECT_EQ(Label(3), "Caches");
+  EXPECT_TRUE(window_->StaticText1[3]->toolTip().isEmpty());
+}
+
 TEST_F(Window1Test, CancelledDestinationMakesNothing) {
   window_->pbut_Action();
   EXPECT_EQ(Caption(), "Start");
