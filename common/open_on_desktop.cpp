@@ -13,10 +13,9 @@ namespace {
 // The desktop says only whether it took the request, so the message cannot give a finer reason.
 bool Told(bool opened, std::string_view what, std::string_view where) {
   if (opened) return true;
-  const std::string message = std::string(what) +
-                              " could not be opened: the desktop has no program to open it with. Open it by "
-                              "hand: " +
-                              std::string(where);
+  const std::string message =
+      std::string(what) +
+      " could not be handed to the desktop to be opened. Open it by hand: " + std::string(where);
   LogModule1::Application_Log(message);
   gDialogFunctions::Global_Dialog(message);
   return false;

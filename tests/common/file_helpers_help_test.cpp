@@ -74,7 +74,7 @@ TEST_F(Help, WhatTheDesktopCannotOpenIsNamedInFullInAMessage) {
         continue;
       }
       ASSERT_EQ(dialog.asked.size(), 1u);
-      EXPECT_THAT(dialog.asked[0].message, testing::StartsWith("The help document could not be opened"));
+      EXPECT_THAT(dialog.asked[0].message, testing::StartsWith("The help document could not be handed to the desktop"));
       EXPECT_THAT(dialog.asked[0].message, testing::EndsWith(": " + c.shown));
       EXPECT_EQ(dialog.asked[0].second_caption, "OK") << "one OK button";
     }

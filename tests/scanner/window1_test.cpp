@@ -305,8 +305,7 @@ TEST_F(Window1Test, ARunFolderTheDesktopCannotOpenIsNamedInAMessageAfterTheRun) 
   ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog_.asked.empty(); }, 5000));
   ASSERT_EQ(dialog_.asked.size(), 1u);
   EXPECT_EQ(dialog_.asked[0].message,
-            "The run folder could not be opened: the desktop has no program to open it with. Open it by hand: " +
-                run);
+            "The run folder could not be handed to the desktop to be opened. Open it by hand: " + run);
   EXPECT_EQ(dialog_.asked[0].second_caption, "OK") << "one OK button";
   EXPECT_EQ(Caption(), "Start");
   EXPECT_EQ(Label(2), "Idle...");
