@@ -1,22 +1,25 @@
 // Finding and opening the help document.
 #include "common/file_helpers_help.h"
 
-#include <string>
+#include <string_view>
 
+#include "common/open_on_desktop.h"
 #include "common/resources_folder.h"
 #include "platform/application.h"
-#include "platform/desktop.h"
 #include "platform/text_compare.h"
 
 namespace gKestraneGlobals1 {
 namespace {
 
-// Opens folder's entry called name when both exist; true when it was there to open.
+constexpr std::string_view kWhat = "The help document";
+
+// Opens folder's entry called name when both exist; true when it was there to open, whether the
+// desktop could open it or not (then the user has been told where it is).
 bool LaunchFrom(const std::optional<platform::FolderItem>& folder, std::string_view name) {
   if (!folder.has_value() || !folder->Exists()) return false;
   const std::optional<platform::FolderItem> document = folder->Child(name);
   if (!document.has_value() || !document->Exists()) return false;
-  document->Launch();
+  FS_LaunchOrTell(*document, kWhat);
   return true;
 }
 
@@ -39,7 +42,7 @@ std::optional<platform::FolderItem> FS_GetSharedResources() {
 void FS_ShowHelpFrom(std::string_view name, const platform::FolderItem& resources,
                      const std::optional<platform::FolderItem>& app_folder) {
   if (platform::EqualsIgnoreCase(name.substr(0, 7), "http://")) {
-    platform::desktop().ShowURL(std::string(name));
+    FS_ShowURLOrTell(name, kWhat);
     return;
   }
   if (LaunchFrom(resources, name)) return;

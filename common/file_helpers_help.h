@@ -17,7 +17,8 @@ std::optional<platform::FolderItem> FS_GetSharedResourcesBeside(
 
 // A name starting with "http://" (any letter case) is shown as a web address. Any other name is
 // one file name, opened with the system's default application from the Resources folder, else from
-// "Shared Resources"; when it is in neither, nothing happens and nothing is said.
+// "Shared Resources"; when it is in neither, nothing happens and nothing is said. When the desktop
+// cannot open what was found, the message dialog says so and gives its full path or address.
 void FS_ShowHelp(std::string_view name);
 // The same with the two folders' places given.
 void FS_ShowHelpFrom(std::string_view name, const platform::FolderItem& resources,

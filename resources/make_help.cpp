@@ -1,14 +1,41 @@
 // Renders the help document's Markdown text into "Help File.pdf".
 #include <cstdio>
 
+#include <QAbstractTextDocumentLayout>
 #include <QFile>
-#include <QFont>
 #include <QGuiApplication>
-#include <QMarginsF>
-#include <QPageLayout>
-#include <QPageSize>
+#include <QPainter>
 #include <QPdfWriter>
 #include <QTextDocument>
+
+#include "resources/help_layout.h"
+
+namespace {
+
+// Draws every page of the laid-out document within its margins, numbered at the bottom right as
+// QTextDocument::print numbers them.
+void DrawPages(const QTextDocument& document, QPdfWriter& writer) {
+  QPainter painter(&writer);
+  const QSizeF text_area = document.pageSize();
+  const double margin = help_layout::MarginPixels(writer);
+  QAbstractTextDocumentLayout::PaintContext context;
+  context.palette.setColor(QPalette::Text, Qt::black);  // never the desktop theme's text colour
+  for (int i = 0; i < document.pageCount(); ++i) {
+    if (i > 0) writer.newPage();
+    const double top = i * text_area.height();
+    painter.save();
+    painter.translate(margin, margin - top);
+    context.clip = QRectF(QPointF(0, top), text_area);
+    painter.setClipRect(context.clip);
+    document.documentLayout()->draw(&painter, context);
+    painter.restore();
+    painter.setFont(document.defaultFont());
+    painter.drawText(QRectF(margin, margin + text_area.height(), text_area.width(), margin / 2),
+                     Qt::AlignRight | Qt::AlignVCenter, QString::number(i + 1));
+  }
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   if (argc != 3) {
@@ -25,20 +52,15 @@ int main(int argc, char** argv) {
     return 1;
   }
   QTextDocument document;
-  QFont font(QStringLiteral("DejaVu Sans"));
-  font.setPointSizeF(10);
-  document.setDefaultFont(font);
-  document.setMarkdown(QString::fromUtf8(source.readAll()), QTextDocument::MarkdownDialectGitHub);
+  help_layout::Load(document, QString::fromUtf8(source.readAll()));
 
   const QString output = QString::fromLocal8Bit(argv[2]);
   {
     QPdfWriter writer(output);
     writer.setTitle(QStringLiteral("Tallowmere Help"));
     writer.setCreator(QStringLiteral("Tallowmere"));
-    // QTextDocument::print keeps a 2 cm margin of its own inside the page, which is all it needs.
-    writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0),
-                                     QPageLayout::Millimeter));
-    document.print(&writer);
+    help_layout::Paginate(document, writer);
+    DrawPages(document, writer);
   }  // the writer finishes the file when it goes
   QFile written(output);
   if (!written.exists() || written.size() == 0) {

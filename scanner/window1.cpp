@@ -15,6 +15,7 @@
 #include "common/language_strings.h"
 #include "common/log_module.h"
 #include "common/menu_bar.h"
+#include "common/open_on_desktop.h"
 #include "common/picture_resources.h"
 #include "common/preferences_module.h"
 #include "common/str_helpers.h"
@@ -23,6 +24,7 @@
 #include "platform/desktop.h"
 #include "platform/int_convert.h"
 #include "platform/text_compare.h"
+#include "scanner/path_elision.h"
 
 namespace scanner {
 
@@ -67,8 +69,11 @@ class WindowScanView : public ScanView {
     }, Qt::QueuedConnection);
   }
 
+  // When the desktop cannot open it, the user is told where it is; the run has ended by then.
   void OpenRunFolder(const platform::FolderItem& run_folder) override {
-    QMetaObject::invokeMethod(window_, [run_folder] { run_folder.Launch(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(window_, [run_folder] {
+      gKestraneGlobals1::FS_LaunchOrTell(run_folder, "The run folder");
+    }, Qt::QueuedConnection);
   }
 
   void LogDiagnostic(const std::string& message) override {
@@ -264,7 +269,13 @@ void Window1::StaticText1_MouseDown(int) {
   const std::optional<std::string> chosen =
       platform::desktop().ChooseFolder(std::string(), DefaultPreviewFolder().AbsolutePath());
   srcfolder = chosen ? std::optional<platform::FolderItem>(platform::FolderItem(*chosen)) : std::nullopt;
-  StaticText1[3]->setText(srcfolder ? PathText(*srcfolder) : Q(ls::kCaption_Caches()));
+  // A long path gives up its middle, so the picked folder's own name is always in view; the
+  // tooltip holds the whole path.
+  ClickableLabel& link = *StaticText1[3];
+  const QString path = srcfolder ? PathText(*srcfolder) : QString();
+  const QString shown = ElideFolderPath(path, link.font(), link.contentsRect().size());
+  link.setText(srcfolder ? shown : Q(ls::kCaption_Caches()));
+  link.setToolTip(path);
 }
 
 void Window1::pbut_Action() {

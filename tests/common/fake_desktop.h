@@ -1,4 +1,4 @@
-// A desktop for tests: records what would have been opened and answers the save dialog as told.
+// A desktop for tests: notes what would have been opened, opens it or fails as told, answers save dialogs.
 #pragma once
 
 #include <optional>
@@ -18,11 +18,11 @@ class FakeDesktop : public platform::Desktop {
 
   bool Launch(const std::string& path) override {
     launched.push_back(path);
-    return true;
+    return opens;
   }
   bool ShowURL(const std::string& url) override {
     urls.push_back(url);
-    return true;
+    return opens;
   }
   std::optional<std::string> SaveFile(const platform::SaveDialogOptions& options) override {
     save_dialogs.push_back(options);
@@ -33,6 +33,7 @@ class FakeDesktop : public platform::Desktop {
   std::vector<std::string> urls;
   std::vector<platform::SaveDialogOptions> save_dialogs;
   std::optional<std::string> save_answer;  // none: the user cancels
+  bool opens = true;                       // false: as a desktop without a launcher or handler
 };
 
 }  // namespace tmtest

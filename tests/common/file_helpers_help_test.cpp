@@ -1,10 +1,12 @@
 // The help document: Resources first, then Shared Resources (made when missing), web addresses aside.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 
 #include "common/file_helpers_help.h"
 #include "tests/common/fake_desktop.h"
+#include "tests/support/scripted_dialog.h"
 #include "tests/support/temp_folder.h"
 
 using gKestraneGlobals1::FS_ShowHelpFrom;
@@ -23,6 +25,7 @@ class Help : public testing::Test {
 
   tmtest::TempFolder tmp;
   tmtest::FakeDesktop desktop;
+  tmtest::ScriptedDialog dialog;  // notes any message rather than wait for a person
   const FolderItem app{tmp / "app"};
   const FolderItem resources{tmp / "Resources"};
   const FolderItem shared{tmp / "Shared Resources"};
@@ -47,6 +50,35 @@ TEST_F(Help, ADocumentInNeitherOpensNothingAndLeavesSharedResourcesMade) {
   Show("Help File.pdf");
   EXPECT_TRUE(desktop.launched.empty());
   EXPECT_TRUE(shared.Directory());
+  EXPECT_TRUE(dialog.asked.empty()) << "a missing document stays silent";
+}
+
+// A desktop without a launcher, or without a program for the document, must not leave the user with
+// nothing: the message names the whole path (or address) to open by hand, with one OK button.
+TEST_F(Help, WhatTheDesktopCannotOpenIsNamedInFullInAMessage) {
+  tmp.WriteFile("Resources/Help File.pdf", "r");
+  const struct {
+    std::string name, shown;
+  } cases[] = {
+      {"Help File.pdf", tmp / "Resources/Help File.pdf"},
+      {"http://example.org/help", "http://example.org/help"},
+  };
+  for (const bool opens : {true, false}) {
+    desktop.opens = opens;
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.name + (opens ? " opens" : " fails"));
+      dialog.asked.clear();
+      Show(c.name);
+      if (opens) {
+        EXPECT_TRUE(dialog.asked.empty());
+        continue;
+      }
+      ASSERT_EQ(dialog.asked.size(), 1u);
+      EXPECT_THAT(dialog.asked[0].message, testing::StartsWith("The help document could not be handed to the desktop"));
+      EXPECT_THAT(dialog.asked[0].message, testing::EndsWith(": " + c.shown));
+      EXPECT_EQ(dialog.asked[0].second_caption, "OK") << "one OK button";
+    }
+  }
 }
 
 TEST_F(Help, WithoutTheApplicationsFolderNothingIsMade) {

@@ -36,7 +36,7 @@ class ScriptedDesktop : public platform::Desktop {
   bool Launch(const std::string& path) override {
     std::lock_guard lock(mutex);
     launched.push_back(path);
-    return true;
+    return opens;
   }
   std::string UserName() override { return user; }
   std::optional<std::string> ChooseFolder(const std::string&, const std::string&) override {
@@ -50,6 +50,7 @@ class ScriptedDesktop : public platform::Desktop {
   std::vector<std::string> launched;
   std::deque<std::optional<std::string>> answers;
   std::string user = "examiner";
+  bool opens = true;  // false: as a desktop without a launcher or handler
 };
 
 class Window1Test : public testing::Test {
@@ -181,6 +182,25 @@ TEST_F(Window1Test, AnyStatisticsLabelPicksOrClearsTheSourceFolder) {
   EXPECT_EQ(Label(3), "Caches");
 }
 
+// The link shows a long path's end, the part that tells folders apart, and its tooltip the whole path.
+TEST_F(Window1Test, TheSourceLinkShowsALongPathsEndAndTheWholePathInItsTooltip) {
+  std::string long_path = "/media/examiner";
+  while (long_path.size() < 380) long_path += "/evidence-" + std::to_string(long_path.size());
+  long_path += "/Library/Caches/com.apple.safari/Webpage Previews";
+  const std::string short_path = dest_.path();
+  desktop_.answers = {long_path, short_path, std::nullopt};
+  window_->StaticText1_MouseDown(3);
+  EXPECT_THAT(Label(3), StartsWith("/media/\u2026/"));
+  EXPECT_THAT(Label(3), testing::EndsWith("/Webpage Previews"));
+  EXPECT_EQ(window_->StaticText1[3]->toolTip().toStdString(), long_path);
+  window_->StaticText1_MouseDown(3);
+  EXPECT_EQ(Label(3), short_path);
+  EXPECT_EQ(window_->StaticText1[3]->toolTip().toStdString(), short_path);
+  window_->StaticText1_MouseDown(3);
+  EXPECT_EQ(Label(3), "Caches");
+  EXPECT_TRUE(window_->StaticText1[3]->toolTip().isEmpty());
+}
+
 TEST_F(Window1Test, CancelledDestinationMakesNothing) {
   window_->pbut_Action();
   EXPECT_EQ(Caption(), "Start");
@@ -205,7 +225,9 @@ TEST_F(Window1Test, RunFolderThatCannotBeMadeLeavesTheWindowIdleAndSaysWhyInFull
 TEST_F(Window1Test, ARunThatEndsEarlyTellsTheUserOnceItIsIdleAndAStopTellsNothing) {
   window_->srcfolder = FolderItem(dest_ / "no such source");
   const std::string run = StartAndWait();
-  QTRY_COMPARE(dialog_.asked.size(), std::size_t{1});
+  // QTRY_ macros report to Qt Test, not to GoogleTest, so a missing message would pass unseen.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog_.asked.empty(); }, 5000));
+  ASSERT_EQ(dialog_.asked.size(), 1u);
   EXPECT_THAT(dialog_.asked[0].message, StartsWith("The scan ended early: "));
   EXPECT_THAT(dialog_.asked[0].message, testing::HasSubstr("No such file or directory"));
   EXPECT_EQ(Caption(), "Start");
@@ -272,6 +294,23 @@ TEST_F(Window1Test, StartRunsAScanIntoANewRunFolderAndReturnsToIdle) {
   QTest::qWait(50);  // the run folder is opened by a queued call after idle
   std::lock_guard lock(desktop_.mutex);
   EXPECT_THAT(desktop_.launched, ElementsAre(first, second));
+}
+
+// Without a launcher the run folder cannot be shown; the run is whole and the message says where it is.
+TEST_F(Window1Test, ARunFolderTheDesktopCannotOpenIsNamedInAMessageAfterTheRun) {
+  desktop_.opens = false;
+  desktop_.answers.push_back(MakeSource(1));
+  window_->StaticText1_MouseDown(2);
+  const std::string run = StartAndWait();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog_.asked.empty(); }, 5000));
+  ASSERT_EQ(dialog_.asked.size(), 1u);
+  EXPECT_EQ(dialog_.asked[0].message,
+            "The run folder could not be handed to the desktop to be opened. Open it by hand: " + run);
+  EXPECT_EQ(dialog_.asked[0].second_caption, "OK") << "one OK button";
+  EXPECT_EQ(Caption(), "Start");
+  EXPECT_EQ(Label(2), "Idle...");
+  EXPECT_EQ(tmtest::ReadLines(run + "/Log.txt").size(), 4u + 8u + 2u);
+  EXPECT_EQ(FolderItem(run + "/twitter").Count(), 1);
 }
 
 TEST_F(Window1Test, UntickedBoxIsNotMatched) {

@@ -1,0 +1,18 @@
+// Handing a file, folder or web address to the desktop, and telling the user when it cannot take it.
+#pragma once
+
+#include <string_view>
+
+#include "platform/folder_item.h"
+
+namespace gKestraneGlobals1 {
+
+// Opens item with the system's default application. When the desktop does not take it (on Linux,
+// when no launcher such as xdg-open is installed), the message dialog says so and gives the full
+// path, so that the user can open it by hand; the message goes to the diagnostic log too. what names the item at
+// the start of the message, such as "The run folder". GUI thread only. True when the desktop took it.
+bool FS_LaunchOrTell(const platform::FolderItem& item, std::string_view what);
+// The same for a web address, which the message gives in full.
+bool FS_ShowURLOrTell(std::string_view url, std::string_view what);
+
+}  // namespace gKestraneGlobals1
