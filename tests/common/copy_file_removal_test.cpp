@@ -22,8 +22,8 @@ class FullDiskWithAStuckCopy : public platform::io_faults::Hook {
  public:
   using Call = platform::io_faults::Call;
 
-  explicit FullDiskWithAStuckCopy(std::string copy) : copy_(std::move(copy)) { platform::io_faults::Install(this); }
-  ~FullDiskWithAStuckCopy() override { platform::io_faults::Install(nullptr); }
+  explicit FullDiskWithAStuckCopy(std::string copy) : copy_(std::move(copy)) { replaced_ = platform::io_faults::Install(this); }
+  ~FullDiskWithAStuckCopy() override { platform::io_faults::Install(replaced_); }
   int Before(Call call, const std::string& path, std::size_t&) override {
     if (call != Call::kWrite || path != copy_) return 0;
     if (!stuck_) {
@@ -35,6 +35,7 @@ class FullDiskWithAStuckCopy : public platform::io_faults::Hook {
   bool stuck() const { return stuck_; }
 
  private:
+  platform::io_faults::Hook* replaced_ = nullptr;
   std::string copy_;
   bool stuck_ = false;
 };
