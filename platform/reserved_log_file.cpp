@@ -83,7 +83,8 @@ Status ReservedLogFile::TakeRoom(std::size_t length) {
     const int err = Allocate(length);
     if (err == 0) return Status::Ok();
     // Many file systems have no fallocate (ntfs-3g, NFSv3, most FUSE ones); they still take a log.
-    if (err != EOPNOTSUPP && err != ENOSYS) return Status::FromErrno("cannot set aside room in " + path_, err);
+    if (err != EOPNOTSUPP && err != ENOSYS)
+      return Status::FromErrno("cannot set aside room in " + path_, err);
     size_grows_with_room_ = true;
   }
   // Without fallocate the room is held by writing it: the file grows, and Close cuts it back.
@@ -96,7 +97,8 @@ int ReservedLogFile::Allocate(std::size_t length) {
     int err = io_faults::Before(io_faults::Call::kAllocate, path_, asked);
 #ifdef FALLOC_FL_KEEP_SIZE
     if (err == 0) {
-      if (::fallocate(fd_, FALLOC_FL_KEEP_SIZE, static_cast<off_t>(set_aside_end_), static_cast<off_t>(length)) == 0)
+      if (::fallocate(fd_, FALLOC_FL_KEEP_SIZE, static_cast<off_t>(set_aside_end_),
+                      static_cast<off_t>(length)) == 0)
         return 0;
       err = errno;
     }

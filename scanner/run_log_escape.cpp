@@ -21,7 +21,9 @@ struct Utf8Character {
 // The well-formed UTF-8 character at text[i] (RFC 3629: no overlong forms, no surrogates, nothing
 // past U+10FFFF), whose first byte is 0x80 or more.
 Utf8Character Utf8At(std::string_view text, std::size_t i) {
-  const auto at = [&](std::size_t k) { return i + k < text.size() ? static_cast<unsigned char>(text[i + k]) : 0u; };
+  const auto at = [&](std::size_t k) {
+    return i + k < text.size() ? static_cast<unsigned char>(text[i + k]) : 0u;
+  };
   const unsigned lead = at(0);
   std::size_t length = 0;
   unsigned low = 0x80, high = 0xBF;  // the range of the second byte

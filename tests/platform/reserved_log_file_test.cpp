@@ -24,7 +24,9 @@ constexpr std::size_t kReserve = 3000;
 // The first few reservations are cut short by a signal, as on a tmpfs under signals.
 class InterruptedAllocations : public platform::io_faults::Hook {
  public:
-  explicit InterruptedAllocations(int times) : left_(times) { replaced_ = platform::io_faults::Install(this); }
+  explicit InterruptedAllocations(int times) : left_(times) {
+    replaced_ = platform::io_faults::Install(this);
+  }
   ~InterruptedAllocations() override { platform::io_faults::Install(replaced_); }
   int Before(Call call, const std::string&, std::size_t&) override {
     return call == Call::kAllocate && left_.fetch_sub(1) > 0 ? EINTR : 0;

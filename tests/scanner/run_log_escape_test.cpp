@@ -24,10 +24,11 @@ TEST(EscapeLogText, ControlsBackslashBadUtf8AndArrowsAreEscapedEverythingElseKep
       {"\x01\x1f", "\\x01\\x1f"},
       {"back\\slash", "back\\\\slash"},  // so a literal "\n" in a name stays readable as such
       {"lit\\n", "lit\\\\n"},
-      {"caf\xc3\xa9 \xe6\x97\xa5 \xf0\x9f\x98\x80", "caf\xc3\xa9 \xe6\x97\xa5 \xf0\x9f\x98\x80"},  // UTF-8 as given
-      {"nel\xc2\x85", "nel\\u0085"},                             // C1 control NEL
-      {"\xc2\x9b", "\\u009b"},                                   // C1 control CSI
-      {"\xc2\xa0", "\xc2\xa0"},                                  // no-break space is no control
+      {"caf\xc3\xa9 \xe6\x97\xa5 \xf0\x9f\x98\x80",
+       "caf\xc3\xa9 \xe6\x97\xa5 \xf0\x9f\x98\x80"},  // UTF-8 as given
+      {"nel\xc2\x85", "nel\\u0085"},                  // C1 control NEL
+      {"\xc2\x9b", "\\u009b"},                        // C1 control CSI
+      {"\xc2\xa0", "\xc2\xa0"},                       // no-break space is no control
       {"ls\xe2\x80\xa8ps\xe2\x80\xa9", "ls\\u2028ps\\u2029"},
       {"\xe2\x80\xa6", "\xe2\x80\xa6"},  // ellipsis kept
       // Bytes that are not UTF-8, so the log stays UTF-8: each byte of a bad sequence on its own.

@@ -44,7 +44,9 @@ void BackdateAccess(const std::string& path) {
   ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0) << path;
 }
 
-bool SameDate(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
+bool SameDate(const timespec& a, const timespec& b) {
+  return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
 
 // Whether a plain read moves a backdated access date here; on a noatime mount nothing can be seen.
 bool ReadsMoveAccessDates(const tmtest::TempFolder& tmp) {
@@ -67,7 +69,8 @@ TEST(SourceAccessDates, ExaminingAndCopyingLeavesThemAsTheyWere) {
   const std::vector<std::string> files = {
       tmp.WriteFile("source/tw.png", EncodePng(tmtest::PictureForRule(1, 1), tmtest::PngForm::kRgb)),
       tmp.WriteFile("source/fb.jpeg", tmtest::ExactJpeg(tmtest::PictureForRule(0, 1))),
-      tmp.WriteFile("source/plain.png", EncodePng(tmtest::RgbPicture(300, 200, 0x000000), tmtest::PngForm::kRgb)),
+      tmp.WriteFile("source/plain.png",
+                    EncodePng(tmtest::RgbPicture(300, 200, 0x000000), tmtest::PngForm::kRgb)),
       tmp.WriteFile("source/notes.txt", "not a picture\n"),
   };
   std::vector<std::string> read = files;
@@ -81,8 +84,8 @@ TEST(SourceAccessDates, ExaminingAndCopyingLeavesThemAsTheyWere) {
   EXPECT_EQ(FolderItem(tmp / "source").Count(), 4);
   QuietView view;
   scanner::ScanControls controls;
-  scanner::Thread1_Run(scanner::ScanRequest{FolderItem(tmp / "run"), FolderItem(tmp / "source")}, controls, view,
-                       [] { return false; });
+  scanner::Thread1_Run(scanner::ScanRequest{FolderItem(tmp / "run"), FolderItem(tmp / "source")}, controls,
+                       view, [] { return false; });
   ASSERT_TRUE(view.told.empty()) << view.told[0];
   ASSERT_EQ(FolderItem(tmp / "run/twitter").Count(), 1) << "the scan read the files";
   ASSERT_EQ(FolderItem(tmp / "run/facebook").Count(), 1);
