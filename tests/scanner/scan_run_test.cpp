@@ -444,7 +444,8 @@ TEST_F(ScanRunTest, HostileEntriesAreLoggedAsNotReadOrCopiedSafely) {
   EXPECT_EQ(logged, not_read);
 
   const std::vector<std::string> recorded = RecordedNames(run_);
-  std::multiset<std::string> expected = {"link.png", "new\\nline.png", "caf\xE9.png", "png named.jpeg"};
+  // A name that is not UTF-8 keeps the log UTF-8: its stray byte is written escaped.
+  std::multiset<std::string> expected = {"link.png", "new\\nline.png", "caf\\xe9.png", "png named.jpeg"};
   if (root) expected.insert("locked.png");
   EXPECT_EQ(std::multiset<std::string>(recorded.begin(), recorded.end()), expected);
   EXPECT_EQ(log.size(), 4u + 8u * expected.size() + not_read.size() + 2u);
