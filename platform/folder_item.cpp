@@ -14,6 +14,7 @@
 
 #include "platform/desktop.h"
 #include "platform/io_faults.h"
+#include "platform/open_keeping_access_date.h"
 
 namespace platform {
 namespace {
@@ -63,8 +64,14 @@ std::optional<FolderItem> FolderItem::Parent() const {
 
 std::vector<std::string> FolderItem::EntryNames() const {
   std::vector<std::string> names;
-  DIR* dir = ::opendir(path_.c_str());
-  if (dir == nullptr) return names;
+  // The default source folder is counted when the main window opens: that too is a read of it.
+  const int fd = OpenKeepingAccessDate(path_, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return names;
+  DIR* dir = ::fdopendir(fd);  // takes the descriptor over
+  if (dir == nullptr) {
+    ::close(fd);
+    return names;
+  }
   while (const dirent* entry = ::readdir(dir)) {
     if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) continue;
     names.emplace_back(entry->d_name);

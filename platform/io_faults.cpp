@@ -8,8 +8,8 @@ namespace {
 std::atomic<Hook*> g_hook{nullptr};
 }  // namespace
 
-void Install(Hook* hook) {
-  g_hook.store(hook);
+Hook* Install(Hook* hook) {
+  return g_hook.exchange(hook);
 }
 
 int Before(Call call, const std::string& path, std::size_t& length) {

@@ -27,8 +27,9 @@ class Hook {
   virtual int Before(Call call, const std::string& path, std::size_t& length) = 0;
 };
 
-// Installs hook for the whole process, or removes it with nullptr. Tests only.
-void Install(Hook* hook);
+// Installs hook for the whole process, or removes it with nullptr, and gives the one it replaces.
+// Tests only.
+Hook* Install(Hook* hook);
 
 // What the installed hook says of a call: 0 (go ahead, length possibly lowered) or an errno.
 // Without a hook: always 0.

@@ -17,6 +17,7 @@
 
 #include "platform/file_sync.h"
 #include "platform/io_faults.h"
+#include "platform/open_keeping_access_date.h"
 #include "platform/write_all.h"
 
 namespace platform {
@@ -141,7 +142,7 @@ LongBinaryStream LongBinaryStream::OpenForReading(const FolderItem& file) {
   LongBinaryStream stream;
   stream.path_ = file.AbsolutePath();
   // O_NONBLOCK keeps a FIFO of that name from blocking the open; such a file is refused below.
-  const int fd = ::open(stream.path_.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  const int fd = OpenKeepingAccessDate(stream.path_, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   if (fd < 0) {
     stream.status_ = Status::FromErrno("cannot open " + stream.path_, errno);
     return stream;

@@ -2,6 +2,7 @@
 #include "platform/picture_file.h"
 
 #include "platform/io_faults.h"
+#include "platform/open_keeping_access_date.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -21,7 +22,7 @@ constexpr std::size_t kChunkSize = 64 * 1024;
 Opened<std::unique_ptr<PictureFile>> PictureFile::Open(const std::string& path, StopSignal stop) {
   // O_NONBLOCK keeps open() itself from waiting for a writer on a FIFO; O_NOCTTY keeps a
   // terminal from becoming ours.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  const int fd = OpenKeepingAccessDate(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) {
     if (errno == ENOENT) return NoPicture::NotAPicture();  // removed since it was listed
     return NoPicture::Unreadable(std::strerror(errno));

@@ -68,35 +68,45 @@ Status ReservedLogFile::SetAsideUpTo(std::uint64_t end) {
   const std::uint64_t stepped = (end + kRoomStep - 1) / kRoomStep * kRoomStep;
   // A disk with room for what is needed but not for a whole step still gets the line.
   for (const std::uint64_t target : {stepped, end}) {
-    std::size_t length = static_cast<std::size_t>(target - set_aside_end_);
-    int err = io_faults::Before(io_faults::Call::kAllocate, path_, length);
-    if (err == 0 && !size_grows_with_room_) {
-#ifdef FALLOC_FL_KEEP_SIZE
-      if (::fallocate(fd_, FALLOC_FL_KEEP_SIZE, static_cast<off_t>(set_aside_end_),
-                      static_cast<off_t>(length)) == 0) {
-        set_aside_end_ = target;
-        return Status::Ok();
-      }
-      err = errno;
-#else
-      err = EOPNOTSUPP;
-#endif
-      if (err == EOPNOTSUPP || err == ENOSYS) size_grows_with_room_ = true;
+    const Status room = TakeRoom(static_cast<std::size_t>(target - set_aside_end_));
+    if (room) {
+      set_aside_end_ = target;
+      return Status::Ok();
     }
-    if (err == 0 && size_grows_with_room_) {
-      // Without fallocate the room is held by writing it: the file grows, and Close cuts it back.
-      const std::string zeros(length, '\0');
-      const Status written = WriteAt(set_aside_end_, zeros);
-      if (written) {
-        set_aside_end_ = target;
-        return Status::Ok();
-      }
-      if (target == end) return written;
-      continue;
-    }
-    if (target == end || err != ENOSPC) return Status::FromErrno("cannot set aside room in " + path_, err);
+    if (target == end || room.os_error() != ENOSPC) return room;
   }
   return Status::Fail("cannot set aside room in " + path_);
+}
+
+Status ReservedLogFile::TakeRoom(std::size_t length) {
+  if (!size_grows_with_room_) {
+    const int err = Allocate(length);
+    if (err == 0) return Status::Ok();
+    // Many file systems have no fallocate (ntfs-3g, NFSv3, most FUSE ones); they still take a log.
+    if (err != EOPNOTSUPP && err != ENOSYS)
+      return Status::FromErrno("cannot set aside room in " + path_, err);
+    size_grows_with_room_ = true;
+  }
+  // Without fallocate the room is held by writing it: the file grows, and Close cuts it back.
+  return WriteAt(set_aside_end_, std::string(length, '\0'));
+}
+
+int ReservedLogFile::Allocate(std::size_t length) {
+  for (;;) {
+    std::size_t asked = length;
+    int err = io_faults::Before(io_faults::Call::kAllocate, path_, asked);
+#ifdef FALLOC_FL_KEEP_SIZE
+    if (err == 0) {
+      if (::fallocate(fd_, FALLOC_FL_KEEP_SIZE, static_cast<off_t>(set_aside_end_),
+                      static_cast<off_t>(length)) == 0)
+        return 0;
+      err = errno;
+    }
+#else
+    if (err == 0) err = EOPNOTSUPP;
+#endif
+    if (err != EINTR) return err;
+  }
 }
 
 Status ReservedLogFile::WriteAt(std::uint64_t offset, std::string_view text) {

@@ -49,6 +49,10 @@ class ReservedLogFile {
  private:
   Status WriteAt(std::uint64_t offset, std::string_view text);
   Status SetAsideUpTo(std::uint64_t end);
+  // length more bytes of room after set_aside_end_, by fallocate where the file system has it.
+  Status TakeRoom(std::size_t length);
+  // fallocate of length bytes after set_aside_end_, retried when a signal cuts it short: 0 or an errno.
+  int Allocate(std::size_t length);
 
   int fd_ = -1;
   std::string path_;

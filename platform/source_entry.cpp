@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "platform/io_faults.h"
+#include "platform/open_keeping_access_date.h"
 
 namespace platform {
 
@@ -39,7 +40,7 @@ EntryCheck CheckEntry(const FolderItem& entry) {
   }
   if (!S_ISREG(st.st_mode)) return unreadable("not a regular file");
   // O_NONBLOCK: should the entry have been swapped for a FIFO since the stat, the open still returns.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  const int fd = OpenKeepingAccessDate(path, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   if (fd < 0) {
     if (errno == ENOENT && !check.link_target) return check;
     return unreadable(std::strerror(errno));

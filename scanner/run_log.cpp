@@ -24,13 +24,12 @@ constexpr std::string_view kEndedEarly = "Ended early";
 constexpr std::string_view kNotRead = "Not read";
 constexpr std::size_t kEndingRoom = RunLog::kMaxEndedEarlyLine + 2 * RunLog::kMaxFooterLine;
 
-// text, cut on a character boundary so that it and its end of line take at most max_bytes, with
-// "..." to show the cut.
+// text, cut between whole characters and escapes so that it and its end of line take at most
+// max_bytes, with "..." to show the cut.
 std::string FitLine(std::string_view text, std::size_t max_bytes) {
   if (text.size() + 1 <= max_bytes) return std::string(text) + "\n";
   constexpr std::string_view kCut = "...";
-  std::size_t keep = max_bytes - 1 - kCut.size();
-  while (keep > 0 && (static_cast<unsigned char>(text[keep]) & 0xC0) == 0x80) --keep;  // UTF-8 continuation
+  const std::size_t keep = WholeUnitsWithin(text, max_bytes - 1 - kCut.size());
   return std::string(text.substr(0, keep)) + std::string(kCut) + "\n";
 }
 

@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/open_keeping_access_date.h"
+
 namespace scanner {
 
 SourceListing::SourceListing(platform::FolderItem folder) : folder_(std::move(folder)) {}
@@ -50,7 +52,7 @@ void SourceListing::List(bool even_if_unchanged) {
     cursor_ = 0;
     stamp_.reset();
   };
-  const int fd = ::open(folder_.AbsolutePath().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int fd = platform::OpenKeepingAccessDate(folder_.AbsolutePath(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return failed(platform::Status::FromErrno("cannot read the source folder " + folder_.AbsolutePath(), errno));
   struct stat st {};
   Stamp stamp;

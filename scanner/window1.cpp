@@ -22,6 +22,7 @@
 #include "common/thread_run.h"
 #include "platform/date.h"
 #include "platform/desktop.h"
+#include "platform/folder_within.h"
 #include "platform/int_convert.h"
 #include "platform/text_compare.h"
 #include "scanner/path_elision.h"
@@ -33,6 +34,9 @@ namespace ls = gKestraneLanguageStrings;
 namespace {
 
 QString Q(const std::string& text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+
+constexpr const char* kChooseSourceTitle = "Choose the folder to examine";
+constexpr const char* kChooseDestinationTitle = "Choose where to make the run folder";
 
 // A folder path for a label: the OS's bytes shown as text.
 QString PathText(const platform::FolderItem& item) { return QString::fromLocal8Bit(item.AbsolutePath().c_str()); }
@@ -267,7 +271,7 @@ void Window1::Event_Open() {
 
 void Window1::StaticText1_MouseDown(int) {
   const std::optional<std::string> chosen =
-      platform::desktop().ChooseFolder(std::string(), DefaultPreviewFolder().AbsolutePath());
+      platform::desktop().ChooseFolder(kChooseSourceTitle, DefaultPreviewFolder().AbsolutePath());
   srcfolder = chosen ? std::optional<platform::FolderItem>(platform::FolderItem(*chosen)) : std::nullopt;
   // A long path gives up its middle, so the picked folder's own name is always in view; the
   // tooltip holds the whole path.
@@ -285,13 +289,24 @@ void Window1::pbut_Action() {
     current_stop_->store(true);
     return;
   }
-  const std::optional<std::string> chosen = platform::desktop().ChooseFolder(std::string(), std::string());
+  const std::optional<std::string> chosen =
+      platform::desktop().ChooseFolder(kChooseDestinationTitle, DestinationChooserStart());
   if (!chosen) {
     outputfolder.reset();
     return;
   }
   const platform::FolderItem destination(*chosen);
   outputfolder = destination;
+  // The run would write into the evidence, and its run folder would become an entry of the folder
+  // being examined.
+  const platform::FolderItem source = SourceFolder();
+  if (platform::FolderLiesWithin(destination, source)) {
+    TellUser("No scan was started: the destination " + destination.AbsolutePath() +
+             " is within the source folder " + source.AbsolutePath() +
+             ". Nothing is ever written into the folder being examined: choose a " +
+             "destination outside it.");
+    return;
+  }
   const std::string name = gKestraneGlobals1::Str_Hyphenate(
       platform::desktop().UserName(), ls::concatenate(now.ShortDate(), " ", now.ShortTime()));
   const std::string unique = gKestraneGlobals1::FS_GetUniqueFileName(name, destination);
@@ -304,6 +319,7 @@ void Window1::pbut_Action() {
     return;
   }
   outputfolder = *run_folder;
+  last_destination_ = destination;
   pbut->setText(Q(ls::kCaption_Stop()));
   current_stop_->store(true);  // whatever run is still finishing stays stopped
   current_stop_ = std::make_shared<std::atomic<bool>>(false);
@@ -314,6 +330,23 @@ void Window1::pbut_Action() {
   // Starts the thread when it is idle; when a stopped run is still finishing, the thread takes this
   // run up once that one has ended.
   gKestraneGlobals1::Thread_Run(&Thread1);
+}
+
+platform::FolderItem Window1::SourceFolder() const {
+  return srcfolder ? *srcfolder : DefaultPreviewFolder();
+}
+
+// The last destination a run folder was made in, else the home folder; never a folder within the
+// source, where a press on Return would otherwise make the run folder.
+std::string Window1::DestinationChooserStart() const {
+  const platform::FolderItem source = SourceFolder();
+  const std::optional<platform::FolderItem> parent = source.Parent();
+  for (const std::optional<platform::FolderItem>& start :
+       {last_destination_, std::optional(platform::FolderItem::UserHome()), parent}) {
+    if (start && start->Directory() && !platform::FolderLiesWithin(*start, source))
+      return start->AbsolutePath();
+  }
+  return std::string();  // the source is the root folder: nothing lies outside it
 }
 
 void Window1::TellUser(const std::string& message) {

@@ -89,9 +89,14 @@ class Window1 : public QMainWindow, public MenuItemAccessors {
   void MakeBox(QWidget* central, int site);
   void MakeStatistics(QWidget* central);
   void RunQueued();  // Thread1's body
+  // srcfolder, or the default preview folder when none was picked.
+  platform::FolderItem SourceFolder() const;
+  // Where the destination chooser opens.
+  std::string DestinationChooserStart() const;
   void OnRunIdle(std::uint64_t run_id);
 
   ScanControls controls_;
+  std::optional<platform::FolderItem> last_destination_;  // where the last run folder was made
   std::mutex queue_mutex_;
   std::deque<PendingRun> queue_;  // runs asked for and not yet begun, oldest first
   // GUI thread only: the newest run and its stop signal (set when the button goes back to "Start").

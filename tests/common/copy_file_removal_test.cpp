@@ -22,19 +22,22 @@ class FullDiskWithAStuckCopy : public platform::io_faults::Hook {
  public:
   using Call = platform::io_faults::Call;
 
-  explicit FullDiskWithAStuckCopy(std::string copy) : copy_(std::move(copy)) { platform::io_faults::Install(this); }
-  ~FullDiskWithAStuckCopy() override { platform::io_faults::Install(nullptr); }
+  explicit FullDiskWithAStuckCopy(std::string copy) : copy_(std::move(copy)) {
+    replaced_ = platform::io_faults::Install(this);
+  }
+  ~FullDiskWithAStuckCopy() override { platform::io_faults::Install(replaced_); }
   int Before(Call call, const std::string& path, std::size_t&) override {
     if (call != Call::kWrite || path != copy_) return 0;
     if (!stuck_) {
-      stuck_ = ::rename(copy_.c_str(), (copy_ + ".moved").c_str()) == 0 && ::mkdir(copy_.c_str(), 0755) == 0 &&
-               ::mkdir((copy_ + "/inside").c_str(), 0755) == 0;
+      stuck_ = ::rename(copy_.c_str(), (copy_ + ".moved").c_str()) == 0 &&
+               ::mkdir(copy_.c_str(), 0755) == 0 && ::mkdir((copy_ + "/inside").c_str(), 0755) == 0;
     }
     return ENOSPC;
   }
   bool stuck() const { return stuck_; }
 
  private:
+  platform::io_faults::Hook* replaced_ = nullptr;
   std::string copy_;
   bool stuck_ = false;
 };

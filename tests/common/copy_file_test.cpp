@@ -98,16 +98,16 @@ void ExpectSameDate(const std::optional<platform::Date>& actual,
 }
 
 // File times come from a clock that moves in ticks of a few milliseconds. Waiting until it has moved
-// past the file's last change makes sure that whatever happens to a file next gets a new time.
+// into a later millisecond than the file's last change makes sure that whatever happens to a file
+// next gets a new time, even as a Date, which keeps milliseconds.
 void WaitForTheClockToPass(const std::string& path) {
   struct stat st {};
   ASSERT_EQ(::stat(path.c_str(), &st), 0);
+  const std::int64_t changed_ms = std::int64_t{st.st_ctim.tv_sec} * 1000 + st.st_ctim.tv_nsec / 1000000;
   for (int i = 0; i < 2000; ++i) {
     timespec now{};
     ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
-    if (now.tv_sec > st.st_ctim.tv_sec ||
-        (now.tv_sec == st.st_ctim.tv_sec && now.tv_nsec > st.st_ctim.tv_nsec))
-      return;
+    if (std::int64_t{now.tv_sec} * 1000 + now.tv_nsec / 1000000 > changed_ms) return;
     ::usleep(1000);
   }
   FAIL() << "the clock did not move";

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "platform/date.h"
 #include "platform/folder_item.h"
 #include "scanner/run_log.h"
+#include "scanner/run_log_escape.h"
 #include "tests/support/faulty_disk.h"
 #include "tests/support/temp_folder.h"
 
@@ -321,6 +323,60 @@ TEST_F(RunLogTest, AReasonTooLongForTheRoomIsCutAndTheFooterStillFollows) {
   EXPECT_THAT(lines[0], testing::StartsWith("Ended early - cannot write xxx"));
   EXPECT_THAT(lines[0], testing::EndsWith("x..."));
   EXPECT_THAT(lines[2], testing::StartsWith("Completed - "));
+}
+
+// Wherever the room ends, a cut reason still decodes: no escape or character is left in pieces.
+TEST_F(RunLogTest, AReasonIsCutOnlyBetweenWholeEscapesAndCharacters) {
+  const std::string atoms[] = {"\x01", "\xc3\xa9", "\xc2\x85", "\\", "\xff", "\n", "y"};
+  for (std::size_t shift = 0; shift < 6; ++shift) {
+    SCOPED_TRACE(shift);
+    std::string reason(shift, 'x');
+    std::set<std::size_t> boundaries;  // where a whole unit of the written line ends
+    std::size_t written = std::string("Ended early - ").size() + shift;
+    for (std::size_t i = 0; written < 2 * RunLog::kMaxEndedEarlyLine; ++i) {
+      const std::string& atom = atoms[i % std::size(atoms)];
+      reason += atom;
+      written += scanner::EscapeLogText(atom).size();
+      boundaries.insert(written);
+    }
+    tmtest::TempFolder run;
+    RunLog log = RunLog::Create(FolderItem(run.path()));
+    ASSERT_TRUE(log.WriteEndedEarly(reason).ok());
+    ASSERT_TRUE(log.Close().ok());
+    const std::string line = Lines(tmtest::ReadFile(run / "Log.txt")).at(0);
+    ASSERT_THAT(line, testing::EndsWith("..."));
+    EXPECT_LT(line.size(), RunLog::kMaxEndedEarlyLine);
+    EXPECT_EQ(boundaries.count(line.size() - 3), 1u) << line.substr(line.size() - 12);
+  }
+}
+
+// " -> " in a Source line means a link and its target, whatever the names hold; and bytes that are
+// not UTF-8 do not make the log something other than UTF-8.
+TEST_F(RunLogTest, OnlyALinkGivesTheSourceLineAnArrow) {
+  const struct {
+    std::string name;
+    std::optional<std::string> link_target;
+    std::string source_line_end;
+  } cases[] = {
+      {"a -> b.png", std::nullopt, "/a -\\x3e b.png"},
+      {"x ->", std::string("/t/-> y.png"), "/x -\\x3e -> /t/-\\x3e y.png"},
+      {"bad\xff\xc3.png", std::nullopt, "/bad\\xff\\xc3.png"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.source_line_end);
+    tmtest::TempFolder run;
+    RunLog log = RunLog::Create(FolderItem(run.path()));
+    ASSERT_TRUE(log.WriteRecord(FolderItem(source_ / c.name), FolderItem(run / "google/google - 001.png"),
+                                std::nullopt, {}, "m", "s", "t", c.link_target)
+                    .ok());
+    ASSERT_TRUE(log.Close().ok());
+    const std::vector<std::string> lines = Lines(tmtest::ReadFile(run / "Log.txt"));
+    ASSERT_EQ(lines.size(), 8u);
+    EXPECT_EQ(lines[1], "Source - " + source_.path() + c.source_line_end);
+    std::size_t arrows = 0;
+    for (std::size_t at = 0; (at = lines[1].find(" -> ", at)) != std::string::npos; ++at) ++arrows;
+    EXPECT_EQ(arrows, c.link_target ? 1u : 0u);
+  }
 }
 
 }  // namespace

@@ -446,7 +446,8 @@ TEST_F(ScanRunTest, HostileEntriesAreLoggedAsNotReadOrCopiedSafely) {
   EXPECT_EQ(logged, not_read);
 
   const std::vector<std::string> recorded = RecordedNames(run_);
-  std::multiset<std::string> expected = {"link.png", "new\\nline.png", "caf\xE9.png", "png named.jpeg"};
+  // A name that is not UTF-8 keeps the log UTF-8: its stray byte is written escaped.
+  std::multiset<std::string> expected = {"link.png", "new\\nline.png", "caf\\xe9.png", "png named.jpeg"};
   if (root) expected.insert("locked.png");
   EXPECT_EQ(std::multiset<std::string>(recorded.begin(), recorded.end()), expected);
   EXPECT_EQ(log.size(), 4u + 8u * expected.size() + not_read.size() + 2u);
@@ -701,16 +702,18 @@ TEST_F(ScanRunTest, ACopyThatCannotBeFlushedFailsAndOneThatCannotBeDatedIsKept) 
 class CallRecorder : public platform::io_faults::Hook {
  public:
   using Call = platform::io_faults::Call;
-  explicit CallRecorder(std::string folder) : folder_(std::move(folder)) { platform::io_faults::Install(this); }
-  ~CallRecorder() override { platform::io_faults::Install(nullptr); }
+  // Calls it lets through still meet the disk that was in place before it.
+  explicit CallRecorder(std::string folder) : folder_(std::move(folder)), replaced_(platform::io_faults::Install(this)) {}
+  ~CallRecorder() override { platform::io_faults::Install(replaced_); }
 
-  int Before(Call call, const std::string& path, std::size_t&) override {
-    if (path.rfind(folder_, 0) != 0) return 0;
+  int Before(Call call, const std::string& path, std::size_t& length) override {
+    if (path.rfind(folder_, 0) != 0) return replaced_ != nullptr ? replaced_->Before(call, path, length) : 0;
     std::lock_guard lock(mutex_);
     calls.emplace_back(call, path);
     const int seen = ++seen_[{call, path}];
     if (act_at && call == act_at->call && path == act_at->path && seen == act_at->nth) act_at->action();
-    return fail ? fail(call, path) : 0;
+    if (const int err = fail ? fail(call, path) : 0; err != 0) return err;
+    return replaced_ != nullptr ? replaced_->Before(call, path, length) : 0;
   }
   // The position of the first call of this kind on path at or after from; calls.size() when none.
   std::size_t Find(Call call, const std::string& path, std::size_t from = 0) const {
@@ -731,6 +734,7 @@ class CallRecorder : public platform::io_faults::Hook {
 
  private:
   std::string folder_;
+  platform::io_faults::Hook* replaced_;
   std::mutex mutex_;
   std::map<std::pair<Call, std::string>, int> seen_;
 };
@@ -809,11 +813,10 @@ TEST_F(ScanRunTest, NamesAreOnTheDiskBeforeARecordReliesOnThem) {
   ASSERT_LT(removed, calls.size());
   EXPECT_LT(recorder.Find(Call::kSync, run_ + "/facebook", removed), recorder.Find(Call::kWrite, log, removed))
       << "the failed copy's removal is flushed before its record";
-  // Header, "Preparing", the failed copy's record, then the second copy's record.
-  std::size_t record = 0;
-  for (int write = 0; write < 4; ++write) record = recorder.Find(Call::kWrite, log, write == 0 ? 0 : record + 1);
-  ASSERT_LT(record, calls.size());
+  // The second copy's record is the log's first write after that copy.
   const std::size_t second_copy_written = recorder.Find(Call::kWrite, run_ + "/facebook/facebook - 002.png");
+  const std::size_t record = recorder.Find(Call::kWrite, log, second_copy_written);
+  ASSERT_LT(record, calls.size());
   const std::size_t run_folder_synced = recorder.Find(Call::kSync, run_, second_copy_written);
   EXPECT_LT(run_folder_synced, record) << "the label folder made by the failed copy is on the disk first";
   const RunFolderAudit audit = AuditRunFolder(run_);

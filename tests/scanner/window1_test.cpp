@@ -39,7 +39,8 @@ class ScriptedDesktop : public platform::Desktop {
     return opens;
   }
   std::string UserName() override { return user; }
-  std::optional<std::string> ChooseFolder(const std::string&, const std::string&) override {
+  std::optional<std::string> ChooseFolder(const std::string& title, const std::string& start) override {
+    choosers.push_back({title, start});
     if (answers.empty()) return std::nullopt;
     std::optional<std::string> next = answers.front();
     answers.pop_front();
@@ -49,6 +50,10 @@ class ScriptedDesktop : public platform::Desktop {
   std::mutex mutex;
   std::vector<std::string> launched;
   std::deque<std::optional<std::string>> answers;
+  struct Chooser {
+    std::string title, start;
+  };
+  std::vector<Chooser> choosers;  // as asked, oldest first
   std::string user = "examiner";
   bool opens = true;  // false: as a desktop without a launcher or handler
 };
@@ -349,6 +354,90 @@ TEST_F(Window1Test, StartWhileAStoppedRunFinishesWaitsForIt) {
   EXPECT_EQ(new_log.size(), 4u + 8u * 40u + 2u);
   EXPECT_EQ(FolderItem(second + "/twitter").Count(), 40);
   EXPECT_EQ(Caption(), "Start");
+}
+
+// Nothing may be written into the folder being examined, however the destination is reached.
+TEST_F(Window1Test, ADestinationWithinTheSourceIsRefusedAndMakesNothing) {
+  const std::string source = MakeSource(1);
+  ASSERT_EQ(::mkdir((source + "/sub").c_str(), 0755), 0);
+  ASSERT_EQ(::mkdir((source + "/sub/deeper").c_str(), 0755), 0);
+  ASSERT_EQ(::symlink((source + "/sub").c_str(), (dest_ / "link into the source").c_str()), 0);
+  const std::string previews = home_.path() + "/Library/Caches/com.apple.safari/Webpage Previews";
+  std::filesystem::create_directories(previews + "/sub");
+  const struct {
+    const char* what;
+    bool source_picked;  // else the default preview folder is the source
+    std::string destination;
+  } cases[] = {
+      {"the source folder itself", true, source},
+      {"a folder below it", true, source + "/sub/deeper"},
+      {"a link to a folder below it", true, dest_ / "link into the source/deeper"},
+      {"a path through ..", true, source + "/sub/deeper/../.."},
+      {"the default preview folder", false, previews},
+      {"a folder below the default preview folder", false, previews + "/sub"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.source_picked)
+      window_->srcfolder = FolderItem(source);
+    else
+      window_->srcfolder.reset();
+    const std::vector<std::string> before = FolderItem(c.destination).EntryNames();
+    dialog_.asked.clear();
+    desktop_.answers.push_back(c.destination);
+    window_->pbut_Action();
+    EXPECT_EQ(Caption(), "Start");
+    EXPECT_TRUE(window_->ThreadIdle());
+    EXPECT_EQ(FolderItem(c.destination).EntryNames(), before) << "nothing is made";
+    ASSERT_EQ(dialog_.asked.size(), 1u);
+    EXPECT_THAT(dialog_.asked[0].message, testing::HasSubstr("is within the source folder"));
+    EXPECT_EQ(Label(2), "Idle...");
+  }
+  // The folder that holds the source is outside it.
+  window_->srcfolder = FolderItem(source);
+  QSignalSpy ended(window_.get(), &Window1::runEnded);
+  desktop_.answers.push_back(dest_.path());
+  window_->pbut_Action();
+  ASSERT_TRUE(ended.wait(30000));
+  EXPECT_EQ(window_->outputfolder->Parent(), FolderItem(dest_.path()));
+}
+
+// Each chooser says what it asks for, and the destination chooser never opens in the source, where
+// pressing Return would choose it.
+TEST_F(Window1Test, TheChoosersSayWhatTheyAskAndTheDestinationOneOpensOutsideTheSource) {
+  const std::string source = MakeSource(1);
+  const std::string previews = home_.path() + "/Library/Caches/com.apple.safari/Webpage Previews";
+  desktop_.answers.push_back(source);
+  window_->StaticText1_MouseDown(3);
+  StartAndWait();                              // into dest_/dest
+  window_->pbut_Action();                      // cancelled
+  desktop_.answers.push_back(dest_ / "dest");  // the last destination becomes the source
+  window_->StaticText1_MouseDown(3);
+  window_->pbut_Action();  // cancelled
+  // The folder that holds the temporary folders holds the home folder and the last destination too.
+  const FolderItem temporary = *FolderItem(home_.path()).Parent();
+  ASSERT_EQ(FolderItem(dest_.path()).Parent(), temporary);
+  desktop_.answers.push_back(temporary.AbsolutePath());
+  window_->StaticText1_MouseDown(3);
+  window_->pbut_Action();  // cancelled
+
+  const std::string source_title = "Choose the folder to examine";
+  const std::string destination_title = "Choose where to make the run folder";
+  const std::vector<std::pair<std::string, std::string>> expected = {
+      {source_title, previews},
+      {destination_title, home_.path()},  // no run yet
+      {destination_title, dest_ / "dest"},
+      {source_title, previews},
+      {destination_title, home_.path()},
+      {source_title, previews},
+      {destination_title, temporary.Parent()->AbsolutePath()},
+  };
+  ASSERT_EQ(desktop_.choosers.size(), expected.size());
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(desktop_.choosers[i].title, expected[i].first);
+    EXPECT_EQ(desktop_.choosers[i].start, expected[i].second);
+  }
 }
 
 }  // namespace

@@ -8,11 +8,11 @@ namespace tmtest {
 
 FaultyDisk::FaultyDisk(std::string folder) : folder_(std::move(folder)) {
   if (!folder_.empty() && folder_.back() != '/') folder_ += '/';
-  platform::io_faults::Install(this);
+  replaced_ = platform::io_faults::Install(this);
 }
 
 FaultyDisk::~FaultyDisk() {
-  platform::io_faults::Install(nullptr);
+  platform::io_faults::Install(replaced_);
 }
 
 void FaultyDisk::SetBytesLeft(std::uint64_t bytes) {

@@ -11,8 +11,9 @@
 
 namespace tmtest {
 
-// Installs itself for its lifetime. Only paths under its folder are touched; everything else goes
-// to the real disk as usual, so a source folder elsewhere stays healthy.
+// Installs itself for its lifetime, then puts back the hook it replaced. Only paths under its folder
+// are touched; everything else goes to the real disk as usual, so a source folder elsewhere stays
+// healthy.
 class FaultyDisk : public platform::io_faults::Hook {
  public:
   using Call = platform::io_faults::Call;
@@ -40,6 +41,7 @@ class FaultyDisk : public platform::io_faults::Hook {
     int after = 0;
   };
   std::string folder_;
+  platform::io_faults::Hook* replaced_ = nullptr;
   mutable std::mutex mutex_;
   std::optional<std::uint64_t> bytes_left_;
   std::map<Call, Failure> failures_;
