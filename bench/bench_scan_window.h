@@ -20,7 +20,7 @@ namespace benchscan {
 // Answers the folder choosers in turn and opens nothing.
 class ScriptedDesktop : public platform::Desktop {
  public:
-  bool Launch(const std::string&) override { return true; }
+  void Launch(const std::string&, platform::OnRefused) override {}
   std::string UserName() override { return "examiner"; }
   std::optional<std::string> ChooseFolder(const std::string&, const std::string&) override {
     if (answers.empty()) return std::nullopt;

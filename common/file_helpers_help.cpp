@@ -14,7 +14,7 @@ namespace {
 constexpr std::string_view kWhat = "The help document";
 
 // Opens folder's entry called name when both exist; true when it was there to open, whether the
-// desktop could open it or not (then the user has been told where it is).
+// desktop could open it or not (then the user is told where it is).
 bool LaunchFrom(const std::optional<platform::FolderItem>& folder, std::string_view name) {
   if (!folder.has_value() || !folder->Exists()) return false;
   const std::optional<platform::FolderItem> document = folder->Child(name);

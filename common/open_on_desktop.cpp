@@ -2,6 +2,7 @@
 #include "common/open_on_desktop.h"
 
 #include <string>
+#include <utility>
 
 #include "common/g_dialog_functions.h"
 #include "common/log_module.h"
@@ -10,25 +11,26 @@
 namespace gKestraneGlobals1 {
 namespace {
 
-// The desktop says only whether it took the request, so the message cannot give a finer reason.
-bool Told(bool opened, std::string_view what, std::string_view where) {
-  if (opened) return true;
-  const std::string message =
+// The desktop says only that it did not take the request, so the message cannot give a finer reason.
+// The texts are copied: a refusal may come long after the caller's have gone.
+platform::OnRefused Tell(std::string_view what, std::string_view where) {
+  std::string message =
       std::string(what) +
       " could not be handed to the desktop to be opened. Open it by hand: " + std::string(where);
-  LogModule1::Application_Log(message);
-  gDialogFunctions::Global_Dialog(message);
-  return false;
+  return [message = std::move(message)] {
+    LogModule1::Application_Log(message);
+    gDialogFunctions::Global_Dialog(message);
+  };
 }
 
 }  // namespace
 
-bool FS_LaunchOrTell(const platform::FolderItem& item, std::string_view what) {
-  return Told(item.Launch(), what, item.AbsolutePath());
+void FS_LaunchOrTell(const platform::FolderItem& item, std::string_view what) {
+  item.Launch(Tell(what, item.AbsolutePath()));
 }
 
-bool FS_ShowURLOrTell(std::string_view url, std::string_view what) {
-  return Told(platform::desktop().ShowURL(std::string(url)), what, url);
+void FS_ShowURLOrTell(std::string_view url, std::string_view what) {
+  platform::desktop().ShowURL(std::string(url), Tell(what, url));
 }
 
 }  // namespace gKestraneGlobals1

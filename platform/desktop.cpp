@@ -8,22 +8,41 @@
 
 #include <QDesktopServices>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QUrl>
+
+#include "platform/xdg_open.h"
 
 namespace platform {
 namespace {
 
 std::atomic<Desktop*> g_replacement{nullptr};
 
-}  // namespace
-
-bool Desktop::Launch(const std::string& path) {
-  return QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(path)));
+void Refuse(const OnRefused& on_refused) {
+  if (on_refused) on_refused();
 }
 
-bool Desktop::ShowURL(const std::string& url) {
-  return QDesktopServices::openUrl(QUrl(QString::fromStdString(url)));
+// Qt's own launcher on Linux starts xdg-open detached and calls any start a success, so a desktop
+// with no program for the item would say nothing. When we run xdg-open ourselves, its exit says it.
+void Open(const QUrl& url, const QString& xdg_target, const OnRefused& on_refused) {
+  if (StartXdgOpen(xdg_target, on_refused) != nullptr) return;
+  if (!QDesktopServices::openUrl(url)) Refuse(on_refused);
+}
+
+}  // namespace
+
+// Made absolute, the path can never be taken for an option.
+void Desktop::Launch(const std::string& path, OnRefused on_refused) {
+  const QString file = QFileInfo(QFile::decodeName(QByteArray::fromStdString(path))).absoluteFilePath();
+  Open(QUrl::fromLocalFile(file), file, on_refused);
+}
+
+// Without a scheme, an address would reach xdg-open as a file name or even as an option.
+void Desktop::ShowURL(const std::string& url, OnRefused on_refused) {
+  const QUrl address(QString::fromStdString(url));
+  if (!address.isValid() || address.scheme().isEmpty()) return Refuse(on_refused);
+  Open(address, address.toString(QUrl::FullyEncoded), on_refused);
 }
 
 std::string Desktop::UserName() {

@@ -1,6 +1,7 @@
 // Seams for everything that needs a person or the desktop, so tests can answer in their place.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -19,13 +20,19 @@ struct KeyboardState {
   bool shift = false;
 };
 
+// Called at most once, on the GUI thread, when the desktop did not take what it was given: before
+// Launch or ShowURL returns when it refuses at once, or later when the launcher, which runs without
+// being waited for, reports that it found no way to open it. A program that was started to open it
+// and then failed is no refusal: the desktop took it.
+using OnRefused = std::function<void()>;
+
 // The real implementations need the GUI thread; a caller on another thread must queue its call.
 class Desktop {
  public:
   virtual ~Desktop() = default;
   // Opens a file or folder with the system's default application.
-  virtual bool Launch(const std::string& path);
-  virtual bool ShowURL(const std::string& url);
+  virtual void Launch(const std::string& path, OnRefused on_refused);
+  virtual void ShowURL(const std::string& url, OnRefused on_refused);
   // The current user's login name.
   virtual std::string UserName();
   // A folder chosen by the user, or none when cancelled.

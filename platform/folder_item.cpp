@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <utility>
 
 #include <QDir>
 
@@ -143,6 +144,8 @@ TextOutputStream FolderItem::AppendToTextFile() const {
   return TextOutputStream::Open(path_, TextOutputStream::Mode::kAppend);
 }
 
-bool FolderItem::Launch() const { return desktop().Launch(path_); }
+void FolderItem::Launch(OnRefused on_refused) const {
+  desktop().Launch(path_, std::move(on_refused));
+}
 
 }  // namespace platform

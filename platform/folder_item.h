@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/date.h"
+#include "platform/desktop.h"
 #include "platform/opened.h"
 #include "platform/status.h"
 #include "platform/stop_signal.h"
@@ -57,8 +58,9 @@ class FolderItem {
   // file that could not be read is told apart from one that is no picture. stop works as for
   // OpenAsJPEGMBS (picture.h).
   Opened<std::shared_ptr<Picture>> OpenAsPicture(StopSignal stop = {}) const;
-  // Opens the item with the system's default application (through the desktop seam).
-  bool Launch() const;
+  // Opens the item with the system's default application (through the desktop seam); on_refused
+  // as for Desktop::Launch.
+  void Launch(OnRefused on_refused) const;
 
   friend bool operator==(const FolderItem& a, const FolderItem& b) { return a.path_ == b.path_; }
 

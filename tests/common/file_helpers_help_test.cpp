@@ -53,8 +53,9 @@ TEST_F(Help, ADocumentInNeitherOpensNothingAndLeavesSharedResourcesMade) {
   EXPECT_TRUE(dialog.asked.empty()) << "a missing document stays silent";
 }
 
-// A desktop without a launcher, or without a program for the document, must not leave the user with
-// nothing: the message names the whole path (or address) to open by hand, with one OK button.
+// A desktop without a launcher, or whose launcher finds no program for the document once started,
+// must not leave the user with nothing: the message names the whole path (or address) to open by
+// hand, with one OK button.
 TEST_F(Help, WhatTheDesktopCannotOpenIsNamedInFullInAMessage) {
   tmp.WriteFile("Resources/Help File.pdf", "r");
   const struct {
@@ -63,13 +64,18 @@ TEST_F(Help, WhatTheDesktopCannotOpenIsNamedInFullInAMessage) {
       {"Help File.pdf", tmp / "Resources/Help File.pdf"},
       {"http://example.org/help", "http://example.org/help"},
   };
-  for (const bool opens : {true, false}) {
-    desktop.opens = opens;
+  using Answer = tmtest::FakeDesktop::Answer;
+  for (const Answer answer : {Answer::kOpens, Answer::kRefusesAtOnce, Answer::kRefusesLater}) {
+    desktop.answer = answer;
     for (const auto& c : cases) {
-      SCOPED_TRACE(c.name + (opens ? " opens" : " fails"));
+      SCOPED_TRACE(c.name + " with answer " + std::to_string(static_cast<int>(answer)));
       dialog.asked.clear();
       Show(c.name);
-      if (opens) {
+      if (answer == Answer::kRefusesLater) {
+        EXPECT_TRUE(dialog.asked.empty()) << "nothing is said while the launcher may still open it";
+        desktop.RefuseLater();
+      }
+      if (answer == Answer::kOpens) {
         EXPECT_TRUE(dialog.asked.empty());
         continue;
       }

@@ -31,7 +31,7 @@ namespace {
 // Chooses the destination folder when asked, and opens nothing.
 class DestinationDesktop : public platform::Desktop {
  public:
-  bool Launch(const std::string&) override { return true; }
+  void Launch(const std::string&, platform::OnRefused) override {}
   std::string UserName() override { return "examiner"; }
   std::optional<std::string> ChooseFolder(const std::string&, const std::string&) override {
     return std::exchange(answer, std::nullopt);

@@ -10,6 +10,7 @@
 #include <deque>
 #include <filesystem>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 #include <QApplication>
@@ -33,10 +34,19 @@ namespace {
 // Answers the folder choosers from a queue (none: cancelled) and notes what would have been opened.
 class ScriptedDesktop : public platform::Desktop {
  public:
-  bool Launch(const std::string& path) override {
-    std::lock_guard lock(mutex);
-    launched.push_back(path);
-    return opens;
+  void Launch(const std::string& path, platform::OnRefused on_refused) override {
+    {
+      std::lock_guard lock(mutex);
+      launched.push_back(path);
+    }
+    if (!opens)
+      on_refused();
+    else
+      pending.push_back(std::move(on_refused));
+  }
+  // As a launcher that gives up after it was started.
+  void RefuseLater() {
+    for (platform::OnRefused& refuse : std::exchange(pending, {})) refuse();
   }
   std::string UserName() override { return user; }
   std::optional<std::string> ChooseFolder(const std::string& title, const std::string& start) override {
@@ -55,7 +65,8 @@ class ScriptedDesktop : public platform::Desktop {
   };
   std::vector<Chooser> choosers;  // as asked, oldest first
   std::string user = "examiner";
-  bool opens = true;  // false: as a desktop without a launcher or handler
+  bool opens = true;  // false: refused at once, as a desktop without a launcher
+  std::vector<platform::OnRefused> pending;
 };
 
 class Window1Test : public testing::Test {
@@ -301,21 +312,31 @@ TEST_F(Window1Test, StartRunsAScanIntoANewRunFolderAndReturnsToIdle) {
   EXPECT_THAT(desktop_.launched, ElementsAre(first, second));
 }
 
-// Without a launcher the run folder cannot be shown; the run is whole and the message says where it is.
+// Without a launcher, or with one that gives up on the folder after it started, the run folder cannot
+// be shown; the run is whole and the message says where it is.
 TEST_F(Window1Test, ARunFolderTheDesktopCannotOpenIsNamedInAMessageAfterTheRun) {
-  desktop_.opens = false;
   desktop_.answers.push_back(MakeSource(1));
   window_->StaticText1_MouseDown(2);
-  const std::string run = StartAndWait();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog_.asked.empty(); }, 5000));
-  ASSERT_EQ(dialog_.asked.size(), 1u);
-  EXPECT_EQ(dialog_.asked[0].message,
-            "The run folder could not be handed to the desktop to be opened. Open it by hand: " + run);
-  EXPECT_EQ(dialog_.asked[0].second_caption, "OK") << "one OK button";
-  EXPECT_EQ(Caption(), "Start");
-  EXPECT_EQ(Label(2), "Idle...");
-  EXPECT_EQ(tmtest::ReadLines(run + "/Log.txt").size(), 4u + 8u + 2u);
-  EXPECT_EQ(FolderItem(run + "/twitter").Count(), 1);
+  for (const bool at_once : {true, false}) {
+    SCOPED_TRACE(at_once ? "refused at once" : "refused later");
+    desktop_.opens = !at_once;
+    dialog_.asked.clear();
+    const std::string run = StartAndWait();
+    if (!at_once) {
+      ASSERT_TRUE(QTest::qWaitFor([&] { return !desktop_.pending.empty(); }, 5000));
+      EXPECT_TRUE(dialog_.asked.empty()) << "nothing is said while the launcher may still open it";
+      desktop_.RefuseLater();
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog_.asked.empty(); }, 5000));
+    ASSERT_EQ(dialog_.asked.size(), 1u);
+    EXPECT_EQ(dialog_.asked[0].message,
+              "The run folder could not be handed to the desktop to be opened. Open it by hand: " + run);
+    EXPECT_EQ(dialog_.asked[0].second_caption, "OK") << "one OK button";
+    EXPECT_EQ(Caption(), "Start");
+    EXPECT_EQ(Label(2), "Idle...");
+    EXPECT_EQ(tmtest::ReadLines(run + "/Log.txt").size(), 4u + 8u + 2u);
+    EXPECT_EQ(FolderItem(run + "/twitter").Count(), 1);
+  }
 }
 
 TEST_F(Window1Test, UntickedBoxIsNotMatched) {
