@@ -55,15 +55,16 @@ class Picture {
   // Why rows that were asked for were given up on, when it was for kMaxDecodedPictureBytes or
   // kMaxPictureWork and could only be found once decoding had begun (a picture whose header
   // already tells is refused when it is opened): a refusal (NoPicture::kTooCostly) whose reason
-  // names the picture's size and what makes it costly. The picture was not examined, so whoever
-  // reports on it must say so. A full image refused for display does not count: examining the
-  // picture never needs one.
+  // names the picture's size and what makes it costly. Unless a label was found in the rows that
+  // were decoded, the picture was not examined, and whoever reports on it must say so. A full
+  // image that would not fit kMaxDecodedPictureBytes is refused before any row is asked for, and
+  // does not count.
   virtual std::optional<NoPicture> PassedOver() const { return std::nullopt; }
 
-  // The whole picture, for display (RGB32, alpha dropped). Rows that could not be decoded are
-  // black. A null image when the whole picture does not fit in kMaxDecodedPictureBytes or
+  // The whole picture, for display (RGB32, alpha dropped). Rows that damaged data left undecoded
+  // are black. A null image when the whole picture does not fit in kMaxDecodedPictureBytes or
   // kMaxPictureWork, when no row decodes, or when the stop signal cut the decoding short: a
-  // picture shown must never be one that was left half done.
+  // picture shown is never one that was left half done on purpose.
   virtual QImage FullImage() = 0;
 
   // True once decoding was cut short by the stop signal given when the picture was opened, also

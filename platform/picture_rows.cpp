@@ -144,8 +144,8 @@ QImage PictureRows::FullImage() {
   if (!full_.isNull()) return full_;
   if (row_limit_ < height_ || height_ <= 0 || !Reserve(height_)) return QImage();
   DecodeThrough(height_ - 1);
-  // A picture cut short by a stop is left out rather than shown half black.
-  if (decoded_ == 0 || Interrupted()) return QImage();
+  // A picture cut short by a stop or by the work budget is left out rather than shown half black.
+  if (decoded_ == 0 || Interrupted() || passed_over_) return QImage();
   StopDecoding();
   words_.resize(static_cast<std::size_t>(height_) * static_cast<std::size_t>(width_), kUndecodedWord);
   // The rows move into the image without a copy; the image frees them when its last copy goes.

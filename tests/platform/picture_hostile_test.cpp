@@ -104,6 +104,23 @@ TEST(PictureHostile, CostlyPicturesAreReadInLittleMemory) {
   }
 }
 
+// An interlaced picture is read through once for its top rows and again for the whole picture;
+// this one's first reading fits the work budget but the two together do not. Its rows classify,
+// and no mostly black preview is made of the few that the first reading kept.
+TEST(PictureHostile, AFullImagePastTheWorkBudgetIsNotGiven) {
+  tmtest::TempFolder folder;
+  const std::string path = folder.WriteFile("black.png", tmtest::BlackInterlacedPng(120000, 200));
+  std::shared_ptr<Picture> picture = FolderItem(path).OpenAsPicture();
+  ASSERT_NE(picture, nullptr);
+  ReadTopRows(*picture);
+  EXPECT_EQ(picture->RGBSurface().Pixel(119999, 72), 0u);
+  EXPECT_FALSE(picture->PassedOver());
+  const std::int64_t inflated = platform::PngDecoder::RowsInflated();
+  EXPECT_TRUE(picture->FullImage().isNull());
+  EXPECT_EQ(platform::PngDecoder::RowsInflated(), inflated) << "the second reading is not begun";
+  EXPECT_FALSE(picture->Interrupted());
+}
+
 // The preview decodes the whole picture after the classification has read its top rows; a Stop
 // raised then is answered between rows, whatever reads the format, and what was decoded is not
 // shown. The stop signal counts the questions, so the test never waits for a clock.

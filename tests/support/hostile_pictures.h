@@ -39,12 +39,31 @@ inline std::string WithChunksAfterHeader(const std::string& png, const std::stri
   return png.substr(0, 33) + chunks + png.substr(33);
 }
 
+// The signature and header chunk of an 8-bit RGB PNG of any size.
+inline std::string PngHeader(std::uint32_t width, std::uint32_t height, bool interlaced) {
+  const std::string header = BigEndian32(width) + BigEndian32(height) + std::string("\x08\x02\x00\x00", 4) +
+                             std::string(1, interlaced ? '\x01' : '\x00');
+  return "\x89PNG\r\n\x1A\n" + PngChunk("IHDR", header);
+}
+
 // An 8-bit RGB PNG whose header claims any size; its image data holds one empty row, so that
 // only a decoder that believes the header works hard.
 inline std::string PngClaiming(std::uint32_t width, std::uint32_t height, bool interlaced) {
-  const std::string header = BigEndian32(width) + BigEndian32(height) + std::string("\x08\x02\x00\x00", 4) +
-                             std::string(1, interlaced ? '\x01' : '\x00');
-  return "\x89PNG\r\n\x1A\n" + PngChunk("IHDR", header) + PngChunk("IDAT", Zlib(std::string(4, '\0'))) +
+  return PngHeader(width, height, interlaced) + PngChunk("IDAT", Zlib(std::string(4, '\0'))) +
+         PngChunk("IEND", "");
+}
+
+// A black 8-bit RGB interlaced PNG, its data made directly: libpng takes long to write a large one.
+inline std::string BlackInterlacedPng(std::uint32_t width, std::uint32_t height) {
+  // Adam7: where each pass starts, and its steps across and down.
+  static constexpr std::uint32_t kPasses[7][4] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
+                                                  {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
+  std::size_t bytes = 0;
+  for (const auto& [x0, y0, dx, dy] : kPasses) {
+    if (width <= x0 || height <= y0) continue;
+    bytes += std::size_t{(height - y0 + dy - 1) / dy} * (1 + std::size_t{(width - x0 + dx - 1) / dx} * 3);
+  }
+  return PngHeader(width, height, true) + PngChunk("IDAT", Zlib(std::string(bytes, '\0'))) +
          PngChunk("IEND", "");
 }
 
@@ -58,7 +77,7 @@ inline std::string WithTextBombs(const std::string& png, int count, std::size_t 
 
 // 94 bytes: a 1 x 1 header, then an Exif chunk that claims 1.4 GB and ends with the file.
 inline std::string PngClaimingHugeExif() {
-  std::string png = PngClaiming(1, 1, false).substr(0, 33) + BigEndian32(1400000000) + "eXIf" + "MM";
+  std::string png = PngHeader(1, 1, false) + BigEndian32(1400000000) + "eXIf" + "MM";
   return png + std::string(94 - png.size(), '\0');
 }
 
