@@ -25,6 +25,10 @@ struct JpegDecoder::Session {
   std::jmp_buf jump{};
   bool created = false;
   bool damaged = false;
+  bool several_scans = false;  // known once the header is read
+  bool over_budget = false;    // the scans would take more than kMaxPictureWork
+  int scans_charged = 0;
+  std::int64_t work = 0;  // in kUnitsPerBlockScan's units
   std::unique_ptr<PictureFile> file;
 
   ~Session() {
@@ -39,6 +43,13 @@ using Session = JpegDecoder::Session;
 // Libjpeg-turbo's advice for untrusted files: a progressive file can hold enough tiny scans to
 // keep the decoder busy for hours.
 constexpr int kMaxScans = 500;
+// A file of several scans is decoded whole before its first row, and every scan goes through
+// every block of the components it holds, however few bytes it takes: a scan that refines all 63
+// coefficients of a block, the slowest kind, takes some 50 ns a block. A unit of work is a 32nd
+// of a block in a scan, so the budget is spent after some 8 million blocks scanned, about half a
+// second, while the ten scans of an ordinary progressive picture of 4000 x 4000 take a quarter
+// of it (a half without subsampled colour).
+constexpr std::int64_t kUnitsPerBlockScan = 32;
 
 constexpr JOCTET kEndOfImage[2] = {0xFF, JPEG_EOI};
 
@@ -101,12 +112,27 @@ void SkipInputData(j_decompress_ptr info, long count) {
   src.bytes_in_buffer = 0;
 }
 
+// Charges the scan that libjpeg-turbo is taking in, once, before its data is decoded; false once
+// the scans have passed the budget.
+bool ScansWithinBudget(jpeg_decompress_struct& info, Session& session) {
+  if (!session.several_scans || info.input_scan_number <= session.scans_charged) return true;
+  std::int64_t blocks = 0;
+  for (int c = 0; c < info.comps_in_scan; ++c)
+    blocks += std::int64_t{info.cur_comp_info[c]->width_in_blocks} * info.cur_comp_info[c]->height_in_blocks;
+  session.work += (info.input_scan_number - session.scans_charged) * blocks * kUnitsPerBlockScan;
+  session.scans_charged = info.input_scan_number;
+  return info.input_scan_number <= kMaxScans && session.work <= kMaxPictureWork;
+}
+
 // Called between pieces of work: each row read, and each row of blocks taken in while the scans
 // of a progressive file are gathered.
 void MonitorProgress(j_common_ptr info) {
-  auto* decompress = reinterpret_cast<j_decompress_ptr>(info);
-  if (decompress->input_scan_number > kMaxScans || SessionOf(info).file->StopRequested())
-    std::longjmp(SessionOf(info).jump, 1);
+  Session& session = SessionOf(info);
+  if (!ScansWithinBudget(*reinterpret_cast<j_decompress_ptr>(info), session)) {
+    session.over_budget = true;
+    std::longjmp(session.jump, 1);
+  }
+  if (session.file->StopRequested()) std::longjmp(session.jump, 1);
 }
 
 // What libjpeg-turbo allocates for a decode beyond our rows, from the header. A file of several
@@ -172,6 +198,7 @@ Opened<std::unique_ptr<JpegDecoder>> JpegDecoder::Open(std::unique_ptr<PictureFi
   session->source.term_source = TermSource;
   session->progress.progress_monitor = MonitorProgress;
   if (!ReadHeader(*session)) return session->file->WhyNoPicture();
+  session->several_scans = jpeg_has_multiple_scans(&session->info) != 0;
 
   jpeg_decompress_struct& info = session->info;
   switch (info.jpeg_color_space) {
@@ -195,6 +222,11 @@ Opened<std::unique_ptr<JpegDecoder>> JpegDecoder::Open(std::unique_ptr<PictureFi
       info.image_height > 0x7fffffff)
     return nullptr;
   const std::int64_t working = DecodeBytes(info);
+  // The whole-picture buffer of a file of several scans, told by its header.
+  if (working + std::int64_t{info.image_width} * 4 > kMaxDecodedPictureBytes)
+    return TooCostlyToExamine("too large", static_cast<std::int32_t>(info.image_width),
+                              static_cast<std::int32_t>(info.image_height),
+                              info.progressive_mode ? "progressive" : "");
   // Past this libjpeg-turbo fails rather than allocate; it counts its buffers for several scans
   // against it, with everything allocated before them.
   info.mem->max_memory_to_use = static_cast<long>(std::min(working, kMaxDecodedPictureBytes));
@@ -208,6 +240,13 @@ std::int32_t JpegDecoder::Width() const {
 }
 std::int32_t JpegDecoder::Height() const {
   return static_cast<std::int32_t>(session_->info.image_height);
+}
+
+std::optional<NoPicture> JpegDecoder::PassedOver() const {
+  if (!session_->over_budget) return std::nullopt;
+  return TooCostlyToExamine(
+      "too costly", Width(), Height(),
+      session_->info.progressive_mode ? "progressive, too many scans" : "too many scans");
 }
 
 bool JpegDecoder::Interrupted() const {

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "platform/picture_decoder.h"
@@ -23,6 +24,10 @@ class JpegDecoder : public PictureDecoder {
   // guess (libjpeg-turbo fills it with zeros and only warns), ends the rows, so a damaged file
   // never shows made-up pixels.
   bool NextRow(std::uint32_t* row) override;
+  // A file of several scans whose scans would take more than kMaxPictureWork, or number more than
+  // libjpeg-turbo advises for files from outside, gives no row: its scans are read before its
+  // first row, and the budget is checked before each one is decoded.
+  std::optional<NoPicture> PassedOver() const override;
   bool Interrupted() const override;
   int ReadError() const override;
 

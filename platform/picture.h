@@ -24,6 +24,15 @@ class FolderItem;
 // smaller than 8192 x 8192 is the largest that decodes whole.
 inline constexpr std::int64_t kMaxDecodedPictureBytes = std::int64_t{256} << 20;
 
+// The most work that examining one picture may take, for the work that a small file can make
+// grow far past its size: the pixels inflated in every reading of an interlaced PNG, and the
+// coefficient blocks gone through in every scan of a JPEG of several scans. Each decoder weighs
+// its own work in these units, so that the budget is less than half a second of its slowest kind.
+// A browser's preview is a few hundred kilobytes and at most a few thousand pixels a side and
+// takes a small part of it, so the budget costs ordinary pictures nothing, while a picture made
+// to keep the decoder busy for minutes is passed over.
+inline constexpr std::int64_t kMaxPictureWork = std::int64_t{1} << 28;
+
 // Used by one thread at a time; pixel reads may decode more rows.
 class Picture {
  public:
@@ -43,14 +52,25 @@ class Picture {
   // (RGBSurface::kOutsideColour), so the classification finds no label in them.
   virtual void ExpectRows(std::int32_t /*rows*/) {}
 
-  // The whole picture, for display (RGB32, alpha dropped). Rows that could not be decoded are
-  // black. A null image when the whole picture does not fit in kMaxDecodedPictureBytes or no
-  // row decodes.
+  // Why rows that were asked for were given up on, when it was for kMaxDecodedPictureBytes or
+  // kMaxPictureWork and could only be found once decoding had begun (a picture whose header
+  // already tells is refused when it is opened): a refusal (NoPicture::kTooCostly) whose reason
+  // names the picture's size and what makes it costly. Unless a label was found in the rows that
+  // were decoded, the picture was not examined, and whoever reports on it must say so. A full
+  // image that would not fit kMaxDecodedPictureBytes is refused before any row is asked for, and
+  // does not count.
+  virtual std::optional<NoPicture> PassedOver() const { return std::nullopt; }
+
+  // The whole picture, for display (RGB32, alpha dropped). Rows that damaged data left undecoded
+  // are black. A null image when the whole picture does not fit in kMaxDecodedPictureBytes or
+  // kMaxPictureWork, when no row decodes, or when the stop signal cut the decoding short: a
+  // picture shown is never one that was left half done on purpose.
   virtual QImage FullImage() = 0;
 
-  // True once decoding was cut short by the stop signal given when the picture was opened. The
-  // rows it did not reach read as undecoded (opaque black), so whatever was read from the
-  // picture may be incomplete and is best discarded. A picture held in memory is never cut short.
+  // True once decoding was cut short by the stop signal given when the picture was opened, also
+  // while FullImage decodes. The rows it did not reach read as undecoded (opaque black), so
+  // whatever was read from the picture may be incomplete and is best discarded. A picture held in
+  // memory is never cut short.
   virtual bool Interrupted() const { return false; }
 
   // The errno of a read of the picture's file that failed (an I/O error), or 0. Such a picture

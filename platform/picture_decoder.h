@@ -3,6 +3,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/opened.h"
 
 namespace platform {
 
@@ -35,10 +40,25 @@ class PictureDecoder {
     return written;
   }
 
+  // Why the rows ended early, when it was because going on would pass kMaxPictureWork or
+  // kMaxDecodedPictureBytes and the header could not tell so beforehand.
+  virtual std::optional<NoPicture> PassedOver() const { return std::nullopt; }
+
   // True once the stop signal given to the file cut the decoding short.
   virtual bool Interrupted() const = 0;
   // The errno of a read of the file that failed, or 0.
   virtual int ReadError() const = 0;
 };
+
+// A picture refused for what examining it would cost, in words an examiner reads in the run log:
+// "the picture is too large to examine (40000 x 40000, interlaced)". cost is "too large" or
+// "too costly"; what, when not empty, says what makes it so.
+inline NoPicture TooCostlyToExamine(std::string_view cost, std::int32_t width, std::int32_t height,
+                                    std::string_view what = {}) {
+  std::string reason = "the picture is " + std::string(cost) + " to examine (" + std::to_string(width) +
+                       " x " + std::to_string(height);
+  if (!what.empty()) reason += ", " + std::string(what);
+  return NoPicture::TooCostly(reason + ")");
+}
 
 }  // namespace platform

@@ -22,11 +22,20 @@ bool StartsWith(const std::vector<std::uint8_t>& bytes, const std::uint8_t* pref
 }
 
 // The picture keeps the version of the file it was opened from, so that whoever copies the file
-// later can tell whether it is still the one whose pixels were examined.
+// later can tell whether it is still the one whose pixels were examined, and asks the file's stop
+// signal between rows, also for a decoder that does not ask it itself once its data is read.
 template <class Decoder>
-PictureOpen Wrap(Opened<std::unique_ptr<Decoder>> decoder, const FileVersion& examined) {
+PictureOpen Decode(std::unique_ptr<PictureFile> file) {
+  const FileVersion examined = file->Version();
+  PictureFile& source = *file;  // the decoder owns it from here on, and the rows own the decoder
+  Opened<std::unique_ptr<Decoder>> decoder = Decoder::Open(std::move(file));
   if (!decoder) return decoder.why();
-  return PictureOpen(std::make_shared<DecodedPicture>(std::move(decoder.value()), examined));
+  // A picture that would not keep even one row within the memory cap is refused here, where the
+  // header alone tells it, so that it is reported rather than silently left unexamined.
+  if (decoder->WorkingBytes() + std::int64_t{decoder->Width()} * 4 > kMaxDecodedPictureBytes)
+    return TooCostlyToExamine("too large", decoder->Width(), decoder->Height());
+  return PictureOpen(std::make_shared<DecodedPicture>(std::move(decoder.value()), examined,
+                                                      [&source] { return source.StopRequested(); }));
 }
 
 }  // namespace
@@ -34,22 +43,20 @@ PictureOpen Wrap(Opened<std::unique_ptr<Decoder>> decoder, const FileVersion& ex
 PictureOpen OpenAsJPEGMBS(const FolderItem& item, StopSignal stop) {
   Opened<std::unique_ptr<PictureFile>> file = PictureFile::Open(item.AbsolutePath(), std::move(stop));
   if (!file) return file.why();
-  const FileVersion examined = file->Version();
-  return Wrap(JpegDecoder::Open(std::move(file.value())), examined);
+  return Decode<JpegDecoder>(std::move(file.value()));
 }
 
 PictureOpen FolderItem::OpenAsPicture(StopSignal stop) const {
   Opened<std::unique_ptr<PictureFile>> file = PictureFile::Open(path_, std::move(stop));
   if (!file) return file.why();
-  const FileVersion examined = file->Version();
   // The content decides the decoder, whatever the name says.
   const std::vector<std::uint8_t> head = file->Peek(kPngSignature.size());
   if (file->ReadError() != 0) return file->WhyNoPicture();
   static constexpr std::uint8_t kJpegStart[2] = {0xFF, 0xD8};
-  if (StartsWith(head, kJpegStart, sizeof kJpegStart)) return Wrap(JpegDecoder::Open(std::move(file.value())), examined);
+  if (StartsWith(head, kJpegStart, sizeof kJpegStart)) return Decode<JpegDecoder>(std::move(file.value()));
   if (StartsWith(head, kPngSignature.data(), kPngSignature.size()))
-    return Wrap(PngDecoder::Open(std::move(file.value())), examined);
-  return Wrap(ImageReaderDecoder::Open(std::move(file.value())), examined);
+    return Decode<PngDecoder>(std::move(file.value()));
+  return Decode<ImageReaderDecoder>(std::move(file.value()));
 }
 
 }  // namespace platform

@@ -16,8 +16,11 @@ void DeleteWords(void* words) {
 
 }  // namespace
 
-PictureRows::PictureRows(std::unique_ptr<PictureDecoder> decoder)
-    : decoder_(std::move(decoder)), width_(decoder_->Width()), height_(decoder_->Height()) {
+PictureRows::PictureRows(std::unique_ptr<PictureDecoder> decoder, StopSignal stop)
+    : decoder_(std::move(decoder)),
+      stop_(std::move(stop)),
+      width_(decoder_->Width()),
+      height_(decoder_->Height()) {
   const std::int64_t row_bytes = std::int64_t{width_} * 4;
   const std::int64_t room = kMaxDecodedPictureBytes - decoder_->WorkingBytes();
   budget_rows_ = row_bytes <= 0 || room <= 0 ? 0 : room / row_bytes;
@@ -36,7 +39,14 @@ void PictureRows::ExpectRows(std::int32_t rows) {
   expected_ = std::clamp(rows, 0, height_);
   // Room for them all now, so that reading down to them never needs to move the rows; a picture
   // whose top rows cannot all be kept gives none of them.
-  if (decoder_ != nullptr && decoded_ < expected_ && !Reserve(expected_)) StopDecoding();
+  if (decoder_ != nullptr && decoded_ < expected_ && !Reserve(expected_)) {
+    PassOver();
+    StopDecoding();
+  }
+}
+
+void PictureRows::PassOver() {
+  if (!passed_over_) passed_over_ = TooCostlyToExamine("too large", width_, height_);
 }
 
 int PictureRows::ReadError() const {
@@ -57,15 +67,18 @@ const std::uint32_t* PictureRows::Row(std::int32_t y) {
 void PictureRows::DecodeThrough(std::int32_t y) {
   if (decoder_ == nullptr) return;
   const std::size_t width = static_cast<std::size_t>(width_);
+  if (y >= row_limit_) PassOver();  // the rows above it still decode
   std::int32_t last = std::min(y, row_limit_ - 1);
   if (last < decoded_) return;
   if (decoder_->RowsComeInReadings()) {
+    if (StopAsked()) return;
     // Every reading goes through all the data: one brings every row expected, and at least as
     // many rows again as are held, so that reading down row by row takes few readings.
     const std::int32_t wanted = std::min(std::max({last, expected_ - 1, decoded_ * 2}), row_limit_ - 1);
     if (Reserve(wanted + 1)) {
       last = wanted;
     } else if (!Reserve(last + 1)) {
+      PassOver();
       StopDecoding();
       return;
     }
@@ -79,9 +92,11 @@ void PictureRows::DecodeThrough(std::int32_t y) {
     }
   }
   while (decoded_ <= last) {
+    if (StopAsked()) return;
     // Grows only with rows that really decode, so a header that claims more rows than the data
     // holds costs nothing.
     if (!Reserve(decoded_ + 1)) {
+      PassOver();
       StopDecoding();
       return;
     }
@@ -108,17 +123,29 @@ bool PictureRows::Reserve(std::int64_t rows) {
   return true;
 }
 
+bool PictureRows::StopAsked() {
+  if (!stop_ || !stop_()) return false;
+  interrupted_ = true;
+  StopDecoding();
+  return true;
+}
+
 void PictureRows::StopDecoding() {
-  if (decoder_ != nullptr && decoder_->Interrupted()) interrupted_ = true;
-  if (decoder_ != nullptr) read_error_ = decoder_->ReadError();
+  if (decoder_ != nullptr) {
+    if (decoder_->Interrupted()) interrupted_ = true;
+    read_error_ = decoder_->ReadError();
+    if (!passed_over_) passed_over_ = decoder_->PassedOver();
+  }
   decoder_.reset();  // closes the file
+  stop_ = nullptr;   // it asks the file
 }
 
 QImage PictureRows::FullImage() {
   if (!full_.isNull()) return full_;
   if (row_limit_ < height_ || height_ <= 0 || !Reserve(height_)) return QImage();
   DecodeThrough(height_ - 1);
-  if (decoded_ == 0) return QImage();
+  // A picture cut short by a stop or by the work budget is left out rather than shown half black.
+  if (decoded_ == 0 || Interrupted() || passed_over_) return QImage();
   StopDecoding();
   words_.resize(static_cast<std::size_t>(height_) * static_cast<std::size_t>(width_), kUndecodedWord);
   // The rows move into the image without a copy; the image frees them when its last copy goes.

@@ -3,18 +3,22 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include <QImage>
 
 #include "platform/picture_decoder.h"
 #include "platform/rgb_surface.h"
+#include "platform/stop_signal.h"
 
 namespace platform {
 
 class PictureRows : public RGBSurface {
  public:
-  explicit PictureRows(std::unique_ptr<PictureDecoder> decoder);
+  // stop is asked before every row, for a decoder that does not ask it as it goes (one that
+  // decodes the whole picture in its first row); it need only answer while the decoder lives.
+  explicit PictureRows(std::unique_ptr<PictureDecoder> decoder, StopSignal stop = {});
 
   std::int32_t Width() const { return width_; }
   std::int32_t Height() const { return height_; }
@@ -24,6 +28,7 @@ class PictureRows : public RGBSurface {
   void ExpectRows(std::int32_t rows);
   bool Interrupted() const;
   int ReadError() const;
+  std::optional<NoPicture> PassedOver() const { return passed_over_; }
 
   // Rows decoded so far; what a pixel read or a full decode has cost.
   std::int32_t DecodedRows() const { return decoded_; }
@@ -33,9 +38,14 @@ class PictureRows : public RGBSurface {
   const std::uint32_t* Row(std::int32_t y);
   void DecodeThrough(std::int32_t y);
   bool Reserve(std::int64_t rows);
+  // Asks the stop signal; once it is raised, ends the decoding and says so.
+  bool StopAsked();
   void StopDecoding();
+  // Notes that rows asked for lie past what kMaxDecodedPictureBytes lets be kept.
+  void PassOver();
 
   std::unique_ptr<PictureDecoder> decoder_;  // released once no more rows will come
+  StopSignal stop_;                          // released with the decoder
   std::int32_t width_;
   std::int32_t height_;
   std::int64_t budget_rows_;  // rows that fit in kMaxDecodedPictureBytes beside the decoder's own memory
@@ -44,6 +54,7 @@ class PictureRows : public RGBSurface {
   std::int32_t decoded_ = 0;
   bool interrupted_ = false;
   int read_error_ = 0;
+  std::optional<NoPicture> passed_over_;
   std::vector<std::uint32_t> words_;  // decoded_ rows, width_ words each
   QImage full_;                       // after FullImage the rows live here, shared with the caller's copy
 };

@@ -9,6 +9,8 @@
 
 #include <png.h>
 
+#include "platform/picture.h"
+
 namespace platform {
 
 // Every function that calls into libpng sets libpng's jump buffer first and keeps no object
@@ -27,8 +29,25 @@ namespace {
 using Session = PngDecoder::Session;
 
 constexpr std::size_t kReadStepBytes = 512;
+// The largest chunk that libpng may hold in memory. The only chunks it still reads beside the
+// image data are the palette and its transparency, a few hundred bytes each.
+constexpr std::size_t kChunkBytes = 64 * 1024;
+// zlib's state and window while the image data is inflated.
+constexpr std::int64_t kInflateBytes = 64 * 1024;
+// Ancillary chunks that libpng would otherwise read and keep: text (which it inflates, up to
+// megabytes each, and keeps by the thousand), colour profiles, Exif data (whose declared length
+// libpng allocates before reading it), suggested palettes and the like. None changes the stored
+// colours that classification reads; tRNS is kept because the palette expansion reads it.
+constexpr png_byte kUnusedChunks[] =
+    "bKGD\0cHRM\0eXIf\0gAMA\0hIST\0iCCP\0iTXt\0oFFs\0pCAL\0pHYs\0sBIT\0sCAL\0"
+    "sPLT\0sRGB\0tEXt\0tIME\0zTXt";
 // RGBA with 16 bits a sample, the widest pixel any of the transformations below produces.
 constexpr std::int64_t kWidestPixelBytes = 8;
+// An interlaced pixel inflated, unfiltered and transformed costs some 10 ns however deep it is
+// stored, and more when its data is noise. Counted as 8 units, the work budget is spent after some
+// 33 million pixels, about a third of a second, while an interlaced picture of 4000 x 4000 takes
+// a quarter of it to classify and half of it for its preview.
+constexpr std::int64_t kUnitsPerPixel = 8;
 
 std::atomic<std::int64_t> g_rows_inflated{0};
 
@@ -49,6 +68,9 @@ bool ReadInfo(Session& s) {
   if (setjmp(png_jmpbuf(s.png)) != 0) return false;
   // Unknown chunks are of no use here; skipping them saves work on odd files.
   png_set_keep_unknown_chunks(s.png, PNG_HANDLE_CHUNK_NEVER, nullptr, 0);
+  png_set_keep_unknown_chunks(s.png, PNG_HANDLE_CHUNK_NEVER, kUnusedChunks, sizeof kUnusedChunks / 5);
+  png_set_chunk_malloc_max(s.png, kChunkBytes);
+  png_set_chunk_cache_max(s.png, 1);  // 1 keeps none: libpng counts down to it
   png_read_info(s.png, s.info);
   const png_byte colour = png_get_color_type(s.png, s.info);
   const png_byte depth = png_get_bit_depth(s.png, s.info);
@@ -128,8 +150,11 @@ Opened<std::unique_ptr<PngDecoder>> PngDecoder::Open(std::unique_ptr<PictureFile
   if (png_get_image_width(session->png, session->info) == 0 ||
       png_get_image_height(session->png, session->info) == 0)
     return nullptr;
-  return Opened<std::unique_ptr<PngDecoder>>(
-      std::unique_ptr<PngDecoder>(new PngDecoder(std::move(file), std::move(session))));
+  auto decoder = std::unique_ptr<PngDecoder>(new PngDecoder(std::move(file), std::move(session)));
+  // Even its top row needs the first six passes, which hold every other row of the picture.
+  if (decoder->interlaced_ && decoder->ReadingWork(0) > kMaxPictureWork)
+    return TooCostlyToExamine("too large", decoder->width_, decoder->height_, "interlaced");
+  return Opened<std::unique_ptr<PngDecoder>>(std::move(decoder));
 }
 
 std::int64_t PngDecoder::WorkingBytes() const {
@@ -137,7 +162,19 @@ std::int64_t PngDecoder::WorkingBytes() const {
   // transformations reach (8 bytes), on a width rounded up to 8; interlaced rows that are not
   // kept are combined into a scratch row of our own.
   const std::int64_t padded = (std::int64_t{width_} + 7) / 8 * 8;
-  return 2 * (padded * kWidestPixelBytes + 64) + (interlaced_ ? std::int64_t{width_} * 4 : 0);
+  return 2 * (padded * kWidestPixelBytes + 64) + (interlaced_ ? std::int64_t{width_} * 4 : 0) +
+         std::int64_t{kChunkBytes} + kInflateBytes;
+}
+
+std::int64_t PngDecoder::ReadingWork(std::int32_t end) const {
+  // The first six passes hold the even rows, and the last one the odd rows, of which a reading
+  // inflates those above end.
+  return std::int64_t{width_} * ((height_ + 1) / 2 + end / 2) * kUnitsPerPixel;
+}
+
+std::optional<NoPicture> PngDecoder::PassedOver() const {
+  if (!over_budget_) return std::nullopt;
+  return TooCostlyToExamine("too large", width_, height_, "interlaced");
 }
 
 std::int64_t PngDecoder::RowsInflated() {
@@ -167,6 +204,13 @@ std::int32_t PngDecoder::NextRows(std::uint32_t* rows, std::int32_t count) {
 
 std::int32_t PngDecoder::ReadInterlaced(std::uint32_t* rows, std::int32_t count) {
   if (count <= 0) return 0;
+  // The budget counts every reading of the picture, whoever asks for it.
+  const std::int64_t work = ReadingWork(next_row_ + count);
+  if (work_ + work > kMaxPictureWork) {
+    over_budget_ = true;
+    return 0;
+  }
+  work_ += work;
   if (!session_fresh_) {  // a later block: the stream starts over
     session_.reset();
     file_->Rewind();

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "platform/picture_decoder.h"
 #include "platform/picture_file.h"
@@ -26,6 +27,10 @@ class PngDecoder : public PictureDecoder {
   // cannot finish (truncated or corrupt data) ends the rows.
   bool NextRow(std::uint32_t* row) override;
   std::int32_t NextRows(std::uint32_t* rows, std::int32_t count) override;
+  // Interlaced: a reading that would take the work of all the picture's readings together past
+  // kMaxPictureWork is not begun. A picture whose top row alone would take more is refused when
+  // it is opened.
+  std::optional<NoPicture> PassedOver() const override;
   bool Interrupted() const override { return file_->Stopped(); }
   int ReadError() const override { return file_->ReadError(); }
 
@@ -38,6 +43,8 @@ class PngDecoder : public PictureDecoder {
  private:
   PngDecoder(std::unique_ptr<PictureFile> file, std::unique_ptr<Session> session);
   std::int32_t ReadInterlaced(std::uint32_t* rows, std::int32_t count);
+  // The work of a reading that ends after row end - 1, in units of kMaxPictureWork.
+  std::int64_t ReadingWork(std::int32_t end) const;
 
   std::unique_ptr<PictureFile> file_;
   std::unique_ptr<Session> session_;
@@ -47,6 +54,8 @@ class PngDecoder : public PictureDecoder {
   bool ended_ = false;
   bool session_fresh_ = true;  // it has read the header only
   std::int32_t next_row_ = 0;  // rows handed out so far
+  std::int64_t work_ = 0;      // of the readings begun
+  bool over_budget_ = false;
 };
 
 }  // namespace platform

@@ -205,9 +205,12 @@ class Run {
     }
     const std::string label = GraphicsModule::Graphics_ClassifyPicture(controls_, *picture);
     if (picture->Interrupted()) return true;
-    // A file whose storage failed part of the way was not examined, whatever its rows showed.
+    // A file whose storage failed part of the way, or whose rows were given up on for what they
+    // would cost, was not examined, whatever its rows showed.
     if (label.empty() && picture->ReadError() != 0)
       return Logged(log_->WriteNotRead(entry, std::strerror(picture->ReadError())));
+    if (label.empty() && picture->PassedOver())
+      return Logged(log_->WriteNotRead(entry, picture->PassedOver()->reason));
     if (label.empty()) return true;
     return HandleMatch(entry, check, *picture, label, listing);
   }

@@ -55,7 +55,8 @@ struct ScanRequest {
   QSize canvas_size{535, 515};                 // the preview canvas
   // A Stop lets the picture in hand finish, copy and record included, unless its decoding goes on
   // this long after the Stop: then the decoding is cut short and the picture dropped, so that a
-  // picture made to be costly cannot hold a Stop (or a quit) up.
+  // picture made to be costly cannot hold a Stop (or a quit) up. A match whose preview is being
+  // decoded then only loses its preview: its label is known, so its copy and record still follow.
   std::chrono::milliseconds stop_grace{500};
 };
 

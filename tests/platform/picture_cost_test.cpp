@@ -99,7 +99,9 @@ bool RunsWithinMemory(std::int64_t extra_bytes, const std::function<void()>& wor
 }
 
 // Headers that need more than the limit for their top 73 rows: a row of a million pixels takes
-// 4 MB, and a progressive JPEG keeps every coefficient of the picture until its last scan.
+// 4 MB, and a progressive JPEG keeps every coefficient of the picture until its last scan. Where
+// the header tells it (an interlaced picture is read whole for any row), the file is refused when
+// it is opened; otherwise the picture says it was passed over.
 TEST(PictureLimit, TopRowsBeyondTheLimitAreNeverDecoded) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "AddressSanitizer reserves more address space than any limit here allows";
@@ -110,17 +112,25 @@ TEST(PictureLimit, TopRowsBeyondTheLimitAreNeverDecoded) {
   const struct {
     const char* name;
     std::string bytes;
+    bool refused_at_open;
   } cases[] = {
-      {"png", tmtest::WithPngHeight(EncodePng(strip, PngForm::kRgb), 1000)},
-      {"png interlaced", tmtest::WithPngHeight(EncodePng(strip, PngForm::kRgb, true), 1000)},
-      {"jpeg progressive", tmtest::WithJpegHeight(EncodeJpeg(band, JpegForm::kProgressive), 65500)},
+      {"png", tmtest::WithPngHeight(EncodePng(strip, PngForm::kRgb), 1000), false},
+      {"png interlaced", tmtest::WithPngHeight(EncodePng(strip, PngForm::kRgb, true), 1000), true},
+      {"jpeg progressive", tmtest::WithJpegHeight(EncodeJpeg(band, JpegForm::kProgressive), 65500), true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string path = folder.WriteFile("wide", c.bytes);
     EXPECT_TRUE(RunsWithinMemory(std::int64_t{64} << 20, [&] {
       const std::int64_t inflated = platform::PngDecoder::RowsInflated();
-      std::shared_ptr<Picture> picture = FolderItem(path).OpenAsPicture();
+      platform::PictureOpen opened = FolderItem(path).OpenAsPicture();
+      if (c.refused_at_open) {
+        ASSERT_EQ(opened, nullptr);
+        EXPECT_EQ(opened.why().kind, platform::NoPicture::Kind::kTooCostly);
+        EXPECT_EQ(platform::PngDecoder::RowsInflated(), inflated);
+        return;
+      }
+      std::shared_ptr<Picture> picture = std::move(opened);
       ASSERT_NE(picture, nullptr);
       EXPECT_GE(picture->Width(), 65500);
       picture->ExpectRows(73);
@@ -129,6 +139,8 @@ TEST(PictureLimit, TopRowsBeyondTheLimitAreNeverDecoded) {
       EXPECT_EQ(platform::PngDecoder::RowsInflated(), inflated);
       EXPECT_TRUE(picture->FullImage().isNull());
       EXPECT_FALSE(picture->Interrupted());
+      ASSERT_TRUE(picture->PassedOver());
+      EXPECT_EQ(picture->PassedOver()->reason, "the picture is too large to examine (1000000 x 1000)");
     }));
   }
 }

@@ -6,6 +6,7 @@
 #include <cstdio>  // jpeglib.h needs FILE declared first
 #include <cstdlib>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <jpeglib.h>
@@ -60,7 +61,8 @@ inline RgbPicture PatternPicture(int w, int h, std::uint32_t variant = 1) {
 }
 
 // kManyScans: grey, progressive, every coefficient band refined bit by bit: 631 scans.
-enum class JpegForm { kYuv420, kYuv444, kProgressive, kGrey, kCmyk, kManyScans };
+// kProgressive444: progressive without subsampling, so that single pixels keep their colour.
+enum class JpegForm { kYuv420, kYuv444, kProgressive, kGrey, kCmyk, kManyScans, kProgressive444 };
 
 inline std::string EncodeJpeg(const RgbPicture& picture, JpegForm form, int quality = 90) {
   jpeg_compress_struct info{};
@@ -84,8 +86,9 @@ inline std::string EncodeJpeg(const RgbPicture& picture, JpegForm form, int qual
   info.input_components = components;
   jpeg_set_defaults(&info);
   jpeg_set_quality(&info, quality, TRUE);
-  if (form == JpegForm::kYuv444) info.comp_info[0].h_samp_factor = info.comp_info[0].v_samp_factor = 1;
-  if (form == JpegForm::kProgressive) jpeg_simple_progression(&info);
+  if (form == JpegForm::kYuv444 || form == JpegForm::kProgressive444)
+    info.comp_info[0].h_samp_factor = info.comp_info[0].v_samp_factor = 1;
+  if (form == JpegForm::kProgressive || form == JpegForm::kProgressive444) jpeg_simple_progression(&info);
   std::vector<jpeg_scan_info> scans;
   if (form == JpegForm::kManyScans) {
     scans.push_back({1, {0}, 0, 0, 0, 0});
@@ -260,17 +263,22 @@ inline std::string EncodeWithQt(const RgbPicture& picture, const char* format) {
   return bytes.toStdString();
 }
 
+// The checksum that ends a PNG chunk, over its type and data.
+inline std::uint32_t PngCrc(std::string_view bytes) {
+  std::uint32_t crc = 0xFFFFFFFFu;
+  for (const char c : bytes) {
+    crc ^= static_cast<unsigned char>(c);
+    for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+  }
+  return crc ^ 0xFFFFFFFFu;
+}
+
 // Rewrites the height in a PNG's header (and the header's checksum), so the header claims more
 // rows than the data holds.
 inline std::string WithPngHeight(std::string png, std::uint32_t height) {
   // IHDR: length at 8, type at 12, width at 16, height at 20, checksum of type and data at 29.
   for (int i = 0; i < 4; ++i) png[20 + i] = static_cast<char>(height >> (24 - 8 * i));
-  std::uint32_t crc = 0xFFFFFFFFu;
-  for (std::size_t i = 12; i < 29; ++i) {
-    crc ^= static_cast<unsigned char>(png[i]);
-    for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-  }
-  crc ^= 0xFFFFFFFFu;
+  const std::uint32_t crc = PngCrc(std::string_view(png).substr(12, 17));
   for (int i = 0; i < 4; ++i) png[29 + i] = static_cast<char>(crc >> (24 - 8 * i));
   return png;
 }

@@ -1,0 +1,166 @@
+// Pictures made to be costly: opening and reading them takes little memory, and a Stop raised
+// while a whole picture is decoded for display is answered and leaves nothing half done to show.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include <QImage>
+
+#include "platform/folder_item.h"
+#include "platform/picture.h"
+#include "platform/png_decoder.h"
+#include "tests/support/hostile_pictures.h"
+#include "tests/support/picture_fixtures.h"
+#include "tests/support/temp_folder.h"
+
+using platform::FolderItem;
+using platform::Picture;
+using platform::PictureOpen;
+
+namespace {
+
+// The peak address space of this process, in bytes; it counts memory asked for and never
+// touched, as a header's claim can make a library ask for.
+std::int64_t PeakAddressSpace() {
+  std::ifstream status("/proc/self/status");
+  std::string word;
+  std::int64_t kib = -1;
+  while (status >> word)
+    if (word == "VmPeak:") status >> kib;
+  return kib * 1024;
+}
+
+// How far work raises the peak address space, run in a child process so that nothing else this
+// process did counts; -1 when the child fails.
+std::int64_t PeakRise(const std::function<void()>& work) {
+  int out[2];
+  if (::pipe(out) != 0) return -1;
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::close(out[0]);
+    const ::testing::TestResult& result = *::testing::UnitTest::GetInstance()->current_test_info()->result();
+    const int failures = result.total_part_count();  // earlier cases' too
+    const std::int64_t before = PeakAddressSpace();
+    work();
+    const std::int64_t rise = result.total_part_count() > failures ? -1 : PeakAddressSpace() - before;
+    const bool written = ::write(out[1], &rise, sizeof rise) == static_cast<ssize_t>(sizeof rise);
+    ::_exit(written ? 0 : 1);
+  }
+  ::close(out[1]);
+  std::int64_t rise = -1;
+  if (child < 0 || ::read(out[0], &rise, sizeof rise) != static_cast<ssize_t>(sizeof rise)) rise = -1;
+  ::close(out[0]);
+  int status = 0;
+  if (child > 0) ::waitpid(child, &status, 0);
+  return rise;
+}
+
+// What the classification does with a picture: the top 73 rows, then a pixel on the last of them.
+void ReadTopRows(Picture& picture) {
+  picture.ExpectRows(73);
+  picture.RGBSurface().Pixel(0, 72);
+}
+
+TEST(PictureHostile, CostlyPicturesAreReadInLittleMemory) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer keeps freed memory mapped for a while";
+#endif
+  tmtest::TempFolder folder;
+  const std::string png = EncodePng(tmtest::PatternPicture(64, 64), tmtest::PngForm::kRgb);
+  const struct {
+    const char* name;
+    std::string bytes;
+    bool opens;
+  } cases[] = {
+      // libpng would keep every text inflated: 40 of 7.9 MB.
+      {"text bombs", tmtest::WithTextBombs(png, 40, 7900000), true},
+      // libpng would ask for the 1.4 GB that the Exif chunk claims before finding the file ends.
+      {"huge exif", tmtest::PngClaimingHugeExif(), false},
+      {"huge interlaced", tmtest::PngClaiming(40000, 40000, true), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = folder.WriteFile("picture.png", c.bytes);
+    const std::int64_t rise = PeakRise([&] {
+      const std::int64_t inflated = platform::PngDecoder::RowsInflated();
+      PictureOpen picture = FolderItem(path).OpenAsPicture();
+      ASSERT_EQ(picture != nullptr, c.opens);
+      if (picture) {
+        ReadTopRows(*picture);
+        EXPECT_FALSE(picture->FullImage().isNull());
+      } else {
+        EXPECT_EQ(platform::PngDecoder::RowsInflated(), inflated);
+      }
+    });
+    EXPECT_GE(rise, 0);
+    EXPECT_LT(rise, std::int64_t{32} << 20);
+  }
+}
+
+// An interlaced picture is read through once for its top rows and again for the whole picture;
+// this one's first reading fits the work budget but the two together do not. Its rows classify,
+// and no mostly black preview is made of the few that the first reading kept.
+TEST(PictureHostile, AFullImagePastTheWorkBudgetIsNotGiven) {
+  tmtest::TempFolder folder;
+  const std::string path = folder.WriteFile("black.png", tmtest::BlackInterlacedPng(120000, 200));
+  std::shared_ptr<Picture> picture = FolderItem(path).OpenAsPicture();
+  ASSERT_NE(picture, nullptr);
+  ReadTopRows(*picture);
+  EXPECT_EQ(picture->RGBSurface().Pixel(119999, 72), 0u);
+  EXPECT_FALSE(picture->PassedOver());
+  const std::int64_t inflated = platform::PngDecoder::RowsInflated();
+  EXPECT_TRUE(picture->FullImage().isNull());
+  EXPECT_EQ(platform::PngDecoder::RowsInflated(), inflated) << "the second reading is not begun";
+  EXPECT_FALSE(picture->Interrupted());
+}
+
+// The preview decodes the whole picture after the classification has read its top rows; a Stop
+// raised then is answered between rows, whatever reads the format, and what was decoded is not
+// shown. The stop signal counts the questions, so the test never waits for a clock.
+TEST(PictureHostile, AStopDuringTheFullImageIsAnsweredAndNothingHalfDoneIsShown) {
+  tmtest::TempFolder folder;
+  const tmtest::RgbPicture tall = tmtest::PatternPicture(48, 3000, 5);
+  const struct {
+    const char* name;
+    std::string bytes;
+  } cases[] = {
+      {"bmp", tmtest::EncodeWithQt(tall, "bmp")},  // decoded whole in one call, then handed out by row
+      {"png", EncodePng(tall, tmtest::PngForm::kRgb)},
+      {"png interlaced", EncodePng(tall, tmtest::PngForm::kRgb, true)},
+      {"jpeg", EncodeJpeg(tall, tmtest::JpegForm::kYuv420)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = folder.WriteFile("tall", c.bytes);
+    int asked = 0;
+    std::shared_ptr<Picture> whole = FolderItem(path).OpenAsPicture([&] { return ++asked < 0; });
+    ASSERT_NE(whole, nullptr);
+    ReadTopRows(*whole);
+    const int classifying = asked;
+    ASSERT_FALSE(whole->FullImage().isNull());
+    const int previewing = asked - classifying;
+    EXPECT_GE(previewing, 100) << "the whole picture's rows ask as they go";
+
+    int asked_again = 0;
+    const int stop_at = classifying + previewing / 2;
+    std::shared_ptr<Picture> picture =
+        FolderItem(path).OpenAsPicture([&] { return ++asked_again >= stop_at; });
+    ASSERT_NE(picture, nullptr);
+    ReadTopRows(*picture);
+    EXPECT_FALSE(picture->Interrupted());
+    EXPECT_TRUE(picture->FullImage().isNull()) << "a picture cut short is not shown";
+    EXPECT_TRUE(picture->Interrupted());
+    EXPECT_EQ(asked_again, stop_at) << "never asked again once it said stop";
+    EXPECT_TRUE(picture->FullImage().isNull());
+    EXPECT_FALSE(picture->PassedOver()) << "a stop is no refusal";
+  }
+}
+
+}  // namespace

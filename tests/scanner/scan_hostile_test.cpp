@@ -1,0 +1,101 @@
+// Pictures made to cost the scan time or memory: each is examined within bounds, and one passed
+// over for what examining it would cost says so in the run log.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "scanner/scan_run.h"
+#include "tests/scanner/scan_fixtures.h"
+#include "tests/support/hostile_pictures.h"
+#include "tests/support/temp_folder.h"
+
+using platform::FolderItem;
+
+namespace {
+
+class QuietView : public scanner::ScanView {
+ public:
+  void SetProgress(int) override {}
+  void SetStatus(const std::string&) override {}
+  void SetCount(const std::string&) override {}
+  void SetPreview(const QImage&) override {}
+  void ShowIdle() override {}
+  void OpenRunFolder(const FolderItem&) override {}
+  void LogDiagnostic(const std::string&) override {}
+  void ReportEndedEarly(const std::string&) override {}
+};
+
+TEST(ScanHostile, CostlyPicturesAreExaminedWithinBoundsOrLoggedAsNotRead) {
+  using namespace tmtest;
+  const RgbPicture facebook = PictureForRule(0, 1);
+  const std::string facebook_png = EncodePng(facebook, PngForm::kRgb);
+  const std::string costly = "Not read: the picture is too costly to examine ";
+  const std::string large = "Not read: the picture is too large to examine ";
+  // What the run log says of each: the label of its copy, a Not read line, or nothing at all.
+  const struct {
+    const char* name;
+    std::string bytes;
+    std::string outcome;
+  } cases[] = {
+      {"text bombs.png", WithTextBombs(facebook_png, 40, 7900000), "facebook"},
+      // Chunks far longer than libpng may hold are skipped, not taken for damage.
+      {"large metadata.png",
+       WithChunksAfterHeader(
+           facebook_png, PngChunk("tEXt", std::string("XML\0", 4) + std::string(500000, 'x')) +
+                             PngChunk("iCCP", std::string("icc\0\0", 5) + Zlib(std::string(600000, 'p')))),
+       "facebook"},
+      {"huge exif.png", PngClaimingHugeExif(), ""},  // it ends inside a chunk: damaged, not a picture
+      {"interlaced facebook.png", EncodePng(facebook, PngForm::kRgb, true), "facebook"},
+      {"huge interlaced.png", PngClaiming(40000, 40000, true), large + "(40000 x 40000, interlaced)"},
+      // Its first six passes fit the work budget, so it opens, but not with the rows the rules read.
+      {"wide interlaced.png", PngClaiming(800000, 82, true), large + "(800000 x 82, interlaced)"},
+      {"wide.png", WithPngHeight(EncodePng(RgbPicture(1000000, 1), PngForm::kRgb), 1000),
+       large + "(1000000 x 1000)"},
+      {"progressive facebook.jpeg", EncodeJpeg(facebook, JpegForm::kProgressive444, 100), "facebook"},
+      {"refining scans.jpeg", JpegOfRefiningScans(4096, 4096, 100),
+       costly + "(4096 x 4096, progressive, too many scans)"},
+      {"many scans.jpeg", EncodeJpeg(PatternPicture(16, 16), JpegForm::kManyScans),
+       costly + "(16 x 16, progressive, too many scans)"},
+      {"huge progressive.jpeg",
+       WithJpegHeight(EncodeJpeg(RgbPicture(65500, 16), JpegForm::kProgressive), 65500),
+       large + "(65500 x 65500, progressive)"},
+  };
+  TempFolder tmp;
+  ASSERT_EQ(::mkdir((tmp / "source").c_str(), 0755), 0);
+  ASSERT_EQ(::mkdir((tmp / "run").c_str(), 0755), 0);
+  std::map<std::string, std::string> expected;
+  for (const auto& c : cases) {
+    tmp.WriteFile(std::string("source/") + c.name, c.bytes);
+    if (!c.outcome.empty()) expected[c.name] = c.outcome;
+  }
+  QuietView view;
+  scanner::ScanControls controls;
+  scanner::Thread1_Run(
+      scanner::ScanRequest{FolderItem(tmp / "run"), FolderItem(tmp / "source"), QSize(535, 515)}, controls,
+      view, [] { return false; });
+
+  const std::string source = tmp / "source/";
+  const std::string run = tmp / "run/";
+  std::map<std::string, std::string> logged;
+  const std::vector<std::string> log = ReadLines(tmp / "run/Log.txt");
+  for (std::size_t i = 0; i < log.size(); ++i) {
+    const std::string& line = log[i];
+    if (line.rfind("Not read - " + source, 0) == 0) {
+      const std::string rest = line.substr(("Not read - " + source).size());
+      const std::size_t colon = rest.find(": ");
+      logged[rest.substr(0, colon)] = "Not read: " + rest.substr(colon + 2);
+    } else if (line.rfind("Source - " + source, 0) == 0 && i + 1 < log.size()) {
+      const std::string copy = log[i + 1].substr(std::string("Destination - ").size() + run.size());
+      logged[line.substr(("Source - " + source).size())] = copy.substr(0, copy.find('/'));
+    }
+  }
+  EXPECT_EQ(logged, expected);
+  ASSERT_FALSE(log.empty());
+  EXPECT_EQ(log.back().rfind("Completed - ", 0), 0u);
+}
+
+}  // namespace
