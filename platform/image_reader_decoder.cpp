@@ -93,23 +93,28 @@ bool ImageReaderDecoder::NextRow(std::uint32_t* row) {
     if (file_->StopRequested() || !reader_->read(&image_) || file_->Stopped()) image_ = QImage();
   }
   if (next_row_ >= image_.height()) {
-    image_ = QImage();
+    image_ = band_ = QImage();
     return false;
   }
-  // Straight (not premultiplied) ARGB keeps the stored colour of a transparent pixel. A row at a
-  // time, so that the decoded image is never held twice.
-  QImage converted;
+  // Straight (not premultiplied) ARGB keeps the stored colour of a transparent pixel. A band of
+  // rows at a time, so that the decoded image is never held twice and a tall, narrow picture does
+  // not pay for a conversion per row.
   const std::uint32_t* in = nullptr;
   if (image_.format() == QImage::Format_ARGB32 || image_.format() == QImage::Format_RGB32) {
     in = reinterpret_cast<const std::uint32_t*>(image_.constScanLine(next_row_));
   } else {
-    converted = image_.copy(0, next_row_, image_.width(), 1).convertToFormat(QImage::Format_ARGB32);
-    in = reinterpret_cast<const std::uint32_t*>(converted.constScanLine(0));
+    if (next_row_ >= band_top_ + band_.height()) {
+      const std::int32_t rows =
+          std::clamp(kBandPixels / std::max(1, image_.width()), 1, image_.height() - next_row_);
+      band_ = image_.copy(0, next_row_, image_.width(), rows).convertToFormat(QImage::Format_ARGB32);
+      band_top_ = next_row_;
+    }
+    in = reinterpret_cast<const std::uint32_t*>(band_.constScanLine(next_row_ - band_top_));
   }
   const std::int32_t common = std::min(size_.width(), image_.width());
   for (std::int32_t x = 0; x < common; ++x) row[x] = in[x] | 0xFF000000u;
   std::fill(row + common, row + size_.width(), 0xFF000000u);  // a decode narrower than its header
-  if (++next_row_ == image_.height()) image_ = QImage();
+  if (++next_row_ == image_.height()) image_ = band_ = QImage();
   return true;
 }
 
