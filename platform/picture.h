@@ -24,6 +24,13 @@ class FolderItem;
 // smaller than 8192 x 8192 is the largest that decodes whole.
 inline constexpr std::int64_t kMaxDecodedPictureBytes = std::int64_t{256} << 20;
 
+// The most work that examining one picture may take, in units that each decoder defines by what
+// its work grows with (pixels, passes, scans), so that the costliest picture within the budget is
+// examined in about a second. Ordinary browser previews are a few hundred kilobytes and at most a
+// few thousand pixels a side: a few hundred million units is far more than any of them takes, so
+// the budget costs them nothing, and a picture that would pass it is not decoded.
+inline constexpr std::int64_t kMaxPictureWork = std::int64_t{1} << 28;
+
 // Used by one thread at a time; pixel reads may decode more rows.
 class Picture {
  public:
@@ -70,7 +77,8 @@ using PictureOpen = Opened<std::shared_ptr<Picture>>;
 // The decoders ask stop between rows, before each block of data they read and between the scans
 // of a progressive file, so a raised stop ends a decode soon after; none when it is raised
 // before the header has been read. A Qt reader that decodes from data it has already read
-// (WebP) finishes that decode first: a few seconds for the largest picture the limit allows.
+// (WebP, and TIFF a strip or tile at a time) finishes that decode first: within kMaxPictureWork,
+// about a second.
 PictureOpen OpenAsJPEGMBS(const FolderItem& item, StopSignal stop = {});
 
 }  // namespace platform
