@@ -1,5 +1,5 @@
-// Opening and classifying previews, against a full decode followed by the same classification;
-// and an interlaced PNG's classification, its time and the memory it takes.
+// Opening and classifying previews, against a full decode followed by the same classification; an
+// interlaced PNG's classification, its time and the memory it takes; and a set of hostile pictures.
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -13,10 +13,16 @@
 #include <string>
 #include <vector>
 
+#include <QImage>
+#include <QImageReader>
+
 #include "platform/folder_item.h"
 #include "platform/picture.h"
 #include "platform/picture_decoded.h"
 #include "scanner/graphics_module.h"
+#include "scanner/scan_run.h"
+#include "tests/support/crafted_pictures.h"
+#include "tests/support/crafted_png_jpeg.h"
 #include "tests/support/picture_fixtures.h"
 
 namespace {
@@ -66,25 +72,109 @@ int PeakChild(const char* path) {
   return label.empty() ? 0 : 1;
 }
 
-// Runs this program again in PeakChild's mode; the peak in MiB, or a negative value on failure.
-double PeakMiB(const std::string& path) {
+// Runs this program again with the given mode and path; the first line it printed, or nothing
+// when it failed.
+std::string RunSelf(const char* mode, const std::string& path) {
   char self[4096];
   const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
-  if (n <= 0) return -1;
+  if (n <= 0) return {};
   self[n] = '\0';
-  const std::string command = std::string("'") + self + "' --peak '" + path + "'";
+  const std::string command = std::string("'") + self + "' " + mode + " '" + path + "'";
   FILE* child = ::popen(command.c_str(), "r");
-  if (child == nullptr) return -1;
+  if (child == nullptr) return {};
+  char line[512] = {};
+  const bool read = std::fgets(line, sizeof line, child) != nullptr;
+  if (::pclose(child) != 0 || !read) return {};
+  return line;
+}
+
+// Runs PeakChild in a process of its own; the peak in MiB, or a negative value on failure.
+double PeakMiB(const std::string& path) {
   long kib = -1;
-  if (std::fscanf(child, "%ld", &kib) != 1) kib = -1;
-  if (::pclose(child) != 0 || kib < 0) return -1;
+  if (std::sscanf(RunSelf("--peak", path).c_str(), "%ld", &kib) != 1 || kib < 0) return -1;
   return static_cast<double>(kib) / 1024.0;
+}
+
+// Pictures made to cost their reader as much as a file can: each is examined as the scan would
+// examine a match, in a process of its own.
+struct Hostile {
+  std::string name;
+  std::string bytes;
+};
+
+std::vector<Hostile> HostileSet() {
+  std::vector<std::uint32_t> facebook(42, 0x3B5998);  // the first rule's top rows
+  facebook.push_back(0xFFFFFF);
+  const std::string flat_strip = tmtest::DeflateZeros(std::uint64_t{8000} * 8000 * 4);
+  return {
+      // Text that libpng inflates, about 8 MB a chunk, a thousand to one.
+      {"png with 100 zTXt chunks of 7.9 MB", tmtest::CraftPngWithText(100, 7900000)},
+      {"png 40000 x 40000 interlaced", tmtest::CraftFlatPng(40000, 40000, true)},
+      {"jpeg 8000 x 8000 progressive in 499 scans", tmtest::CraftManyScanJpeg(8000, 8000, 499)},
+      {"bmp 1 x 30000000 whose top rows match", tmtest::CraftRleBmp(1, 30000000, facebook)},
+      {"gif 8000 x 8000 disposal 3", tmtest::CraftGif(8000, 8000, 3, false)},
+      {"tiff 8000 x 8000 in one strip",
+       tmtest::CraftTiff(8000, 8000, 4, 8, tmtest::TiffStrip::kDeflate, flat_strip)},
+      {"webp 8000 x 8000 lossy with alpha", tmtest::LossyWebpWithAlpha(8000, 8000)},
+      {"tiff 8000 x 8000 of a jpeg strip in 99 scans",
+       tmtest::CraftTiff(8000, 8000, 1, 8, tmtest::TiffStrip::kJpeg,
+                         tmtest::CraftManyScanJpeg(8000, 8000, 99))},
+      {"mng 16 x 16 holding 8000 x 8000", tmtest::CraftMng(8000, 8000, tmtest::crafted::FlatRow, 16, 16)},
+  };
+}
+
+// In a process of its own: open, classify and make the preview, as the scan does with a match. Prints
+// the time, the rise of peak resident memory and what came of it.
+int HostileChild(const char* path) {
+  QImageReader::supportedImageFormats();  // the readers' plugins are found before the clock starts
+  const long before = MaxRssKiB();
+  const auto start = std::chrono::steady_clock::now();
+  std::string outcome = "no label";
+  platform::PictureOpen picture = platform::FolderItem(path).OpenAsPicture();
+  if (picture) {
+    const std::string label = GraphicsModule::Graphics_ClassifyPicture(AllTicked(), *picture);
+    const QImage preview = scanner::MakePreview(picture->FullImage(), QSize(535, 515));
+    if (!label.empty()) outcome = "label " + label;
+  } else {
+    outcome = picture.why().reason.empty() ? "not a picture" : "refused: " + picture.why().reason;
+  }
+  std::printf("%.1f %ld %s\n", Seconds(start) * 1000, MaxRssKiB() - before, outcome.c_str());
+  return 0;
+}
+
+struct HostileRun {
+  double ms = -1;
+  double peak_mib = -1;
+  std::string outcome;
+};
+
+// The median time of up to three runs, as long as they take less than two seconds together, and
+// the largest peak.
+HostileRun RunHostile(const std::string& path) {
+  HostileRun run;
+  std::vector<double> times;
+  double total = 0;
+  while (times.size() < 3 && total < 2000) {
+    const std::string line = RunSelf("--hostile", path);
+    double ms = 0;
+    long kib = 0;
+    int used = 0;
+    if (std::sscanf(line.c_str(), "%lf %ld %n", &ms, &kib, &used) < 2) return {};
+    run.outcome = line.substr(static_cast<std::size_t>(used));
+    if (!run.outcome.empty() && run.outcome.back() == '\n') run.outcome.pop_back();
+    run.peak_mib = std::max(run.peak_mib, static_cast<double>(kib) / 1024.0);
+    times.push_back(ms);
+    total += ms;
+  }
+  run.ms = Median(times);
+  return run;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc == 3 && std::string(argv[1]) == "--peak") return PeakChild(argv[2]);
+  if (argc == 3 && std::string(argv[1]) == "--hostile") return HostileChild(argv[2]);
 
   const char* base = std::getenv("TMPDIR");
   std::string folder =
@@ -166,10 +256,26 @@ int main(int argc, char** argv) {
       kInterlacedWidth, kInterlacedHeight, static_cast<long long>(std::filesystem::file_size(interlaced)),
       interlaced_rows);
 
+  // The hostile set: each picture's time and memory, and the worst of them.
+  double worst_ms = 0, worst_mib = 0;
+  for (const Hostile& hostile : HostileSet()) {
+    const std::string path = folder + "/hostile";
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << hostile.bytes;
+    const HostileRun run = RunHostile(path);
+    if (run.ms < 0) status = 1;
+    std::printf("hostile %s: %zu bytes; open + classify + preview %.1f ms, peak %.1f MiB; %s\n",
+                hostile.name.c_str(), hostile.bytes.size(), run.ms, run.peak_mib, run.outcome.c_str());
+    std::fflush(stdout);
+    worst_ms = std::max(worst_ms, run.ms);
+    worst_mib = std::max(worst_mib, run.peak_mib);
+  }
+
   std::error_code ec;
   std::filesystem::remove_all(folder, ec);
   std::printf("classify interlaced png ms: %.1f\n", Median(interlaced_times) * 1000);
   std::printf("classify interlaced png peak MiB: %.1f\n", peak);
   for (const std::string& line : headlines) std::printf("%s\n", line.c_str());
+  std::printf("hostile picture worst ms: %.1f\n", worst_ms);
+  std::printf("hostile picture worst peak MiB: %.1f\n", worst_mib);
   return status;
 }

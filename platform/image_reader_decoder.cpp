@@ -3,7 +3,10 @@
 
 #include <algorithm>
 #include <mutex>
+#include <string>
+#include <variant>
 
+#include "platform/image_reader_cost.h"
 #include "platform/picture.h"
 
 namespace platform {
@@ -38,20 +41,12 @@ class PictureFileDevice : public QIODevice {
   qint64 offset_ = 0;
 };
 
-// The reader's limit is one for the whole process; it refuses any decode that could not fit in
-// what one picture may take, whatever the header said.
+// The reader's limit is one for the whole process. Each picture is costed before it is decoded,
+// so the limit only stands behind that, against a reader that decodes more than it told.
 void LimitReaderAllocations() {
   static std::once_flag once;
   std::call_once(once,
                  [] { QImageReader::setAllocationLimit(static_cast<int>(kMaxDecodedPictureBytes >> 20)); });
-}
-
-// The memory of a decoded image in the reader's own format, rows padded to 32 bits as QImage
-// keeps them; a word a pixel when the reader does not tell its format before decoding.
-std::int64_t DecodedBytes(QSize size, QImage::Format format) {
-  const std::int64_t bits =
-      format == QImage::Format_Invalid ? 32 : QImage::toPixelFormat(format).bitsPerPixel();
-  return (std::int64_t{size.width()} * bits + 31) / 32 * 4 * size.height();
 }
 
 }  // namespace
@@ -70,18 +65,17 @@ Opened<std::unique_ptr<ImageReaderDecoder>> ImageReaderDecoder::Open(std::unique
   decoder->reader_ = std::make_unique<QImageReader>(decoder->device_.get());
   decoder->reader_->setAutoTransform(false);  // the pixels as stored, as JPEG and PNG give them
   if (!decoder->reader_->canRead()) return decoder->file_->WhyNoPicture();
-  QSize size = decoder->reader_->size();
-  if (size.isValid()) {
-    decoder->working_bytes_ = DecodedBytes(size, decoder->reader_->imageFormat());
-  } else {
-    // A format that tells its size only by decoding: decode now, within the reader's limit.
-    if (!decoder->reader_->read(&decoder->image_)) return decoder->file_->WhyNoPicture();
-    decoder->decoded_ = true;
-    size = decoder->image_.size();
-    decoder->working_bytes_ = decoder->image_.sizeInBytes();
+  // Refused before a pixel is decoded when decoding it would pass what one picture may take. The
+  // format first: a reader that fails to read the size may no longer name it.
+  const std::string format = decoder->reader_->format().toStdString();
+  std::variant<ReaderCosting, NoPicture> costing =
+      CostReader(format, decoder->reader_->size(), *decoder->file_);
+  if (std::holds_alternative<NoPicture>(costing)) {
+    if (decoder->file_->ReadError() != 0 || decoder->file_->Stopped()) return decoder->file_->WhyNoPicture();
+    return std::get<NoPicture>(std::move(costing));
   }
-  if (size.width() <= 0 || size.height() <= 0) return nullptr;
-  decoder->size_ = size;
+  decoder->size_ = std::get<ReaderCosting>(costing).size;
+  decoder->working_bytes_ = std::get<ReaderCosting>(costing).working_bytes;
   return Opened<std::unique_ptr<ImageReaderDecoder>>(std::move(decoder));
 }
 
@@ -93,23 +87,28 @@ bool ImageReaderDecoder::NextRow(std::uint32_t* row) {
     if (file_->StopRequested() || !reader_->read(&image_) || file_->Stopped()) image_ = QImage();
   }
   if (next_row_ >= image_.height()) {
-    image_ = QImage();
+    image_ = band_ = QImage();
     return false;
   }
-  // Straight (not premultiplied) ARGB keeps the stored colour of a transparent pixel. A row at a
-  // time, so that the decoded image is never held twice.
-  QImage converted;
+  // Straight (not premultiplied) ARGB keeps the stored colour of a transparent pixel. A band of
+  // rows at a time, so that the decoded image is never held twice and a tall, narrow picture does
+  // not pay for a conversion per row.
   const std::uint32_t* in = nullptr;
   if (image_.format() == QImage::Format_ARGB32 || image_.format() == QImage::Format_RGB32) {
     in = reinterpret_cast<const std::uint32_t*>(image_.constScanLine(next_row_));
   } else {
-    converted = image_.copy(0, next_row_, image_.width(), 1).convertToFormat(QImage::Format_ARGB32);
-    in = reinterpret_cast<const std::uint32_t*>(converted.constScanLine(0));
+    if (next_row_ >= band_top_ + band_.height()) {
+      const std::int32_t rows =
+          std::clamp(kBandPixels / std::max(1, image_.width()), 1, image_.height() - next_row_);
+      band_ = image_.copy(0, next_row_, image_.width(), rows).convertToFormat(QImage::Format_ARGB32);
+      band_top_ = next_row_;
+    }
+    in = reinterpret_cast<const std::uint32_t*>(band_.constScanLine(next_row_ - band_top_));
   }
   const std::int32_t common = std::min(size_.width(), image_.width());
   for (std::int32_t x = 0; x < common; ++x) row[x] = in[x] | 0xFF000000u;
   std::fill(row + common, row + size_.width(), 0xFF000000u);  // a decode narrower than its header
-  if (++next_row_ == image_.height()) image_ = QImage();
+  if (++next_row_ == image_.height()) image_ = band_ = QImage();
   return true;
 }
 

@@ -15,11 +15,14 @@
 namespace platform {
 
 // These formats have no row-by-row reading in Qt, so the first row decodes the whole picture in
-// the reader's own format, which is the decoder's working memory; the rows are converted one at
-// a time as they are handed out, and the decoded image is let go after the last one.
+// the reader's own format; what the reader takes for that, measured per format, is the decoder's
+// working memory. The rows are converted a band at a time as they are handed out, and the decoded
+// image is let go after the last one.
 class ImageReaderDecoder : public PictureDecoder {
  public:
-  // Reads the header only (the format comes from the content); none when no reader knows it.
+  // Reads the header only (the format comes from the content); none when no reader knows it, and
+  // too costly when the decode would pass kMaxDecodedPictureBytes or kMaxPictureWork, or its
+  // size is known only by decoding it.
   static Opened<std::unique_ptr<ImageReaderDecoder>> Open(std::unique_ptr<PictureFile> file);
   ~ImageReaderDecoder() override;
 
@@ -34,12 +37,16 @@ class ImageReaderDecoder : public PictureDecoder {
  private:
   explicit ImageReaderDecoder(std::unique_ptr<PictureFile> file);
 
+  static constexpr std::int32_t kBandPixels = 1 << 16;  // converted at once: 256 KiB
+
   std::unique_ptr<PictureFile> file_;
   std::unique_ptr<QIODevice> device_;  // reads file_
   std::unique_ptr<QImageReader> reader_;
   QSize size_;
   std::int64_t working_bytes_ = 0;
   QImage image_;
+  QImage band_;  // rows band_top_ on of image_, converted to ARGB32
+  std::int32_t band_top_ = 0;
   bool decoded_ = false;
   std::int32_t next_row_ = 0;
 };

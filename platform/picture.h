@@ -25,12 +25,13 @@ class FolderItem;
 inline constexpr std::int64_t kMaxDecodedPictureBytes = std::int64_t{256} << 20;
 
 // The most work that examining one picture may take, for the work that a small file can make
-// grow far past its size: the pixels inflated in every reading of an interlaced PNG, and the
-// coefficient blocks gone through in every scan of a JPEG of several scans. Each decoder weighs
-// its own work in these units, so that the budget is less than half a second of its slowest kind.
-// A browser's preview is a few hundred kilobytes and at most a few thousand pixels a side and
-// takes a small part of it, so the budget costs ordinary pictures nothing, while a picture made
-// to keep the decoder busy for minutes is passed over.
+// grow far past its size: the pixels inflated in every reading of an interlaced PNG, the
+// coefficient blocks gone through in every scan of a JPEG of several scans, and the pixels a Qt
+// reader decodes. Each decoder weighs its own work in these units, so that the costliest picture
+// within the budget is examined in about a second. A browser's preview is a few hundred kilobytes
+// and at most a few thousand pixels a side and takes a small part of it, so the budget costs
+// ordinary pictures nothing, while a picture made to keep the decoder busy for minutes is passed
+// over.
 inline constexpr std::int64_t kMaxPictureWork = std::int64_t{1} << 28;
 
 // Used by one thread at a time; pixel reads may decode more rows.
@@ -90,7 +91,8 @@ using PictureOpen = Opened<std::shared_ptr<Picture>>;
 // The decoders ask stop between rows, before each block of data they read and between the scans
 // of a progressive file, so a raised stop ends a decode soon after; none when it is raised
 // before the header has been read. A Qt reader that decodes from data it has already read
-// (WebP) finishes that decode first: a few seconds for the largest picture the limit allows.
+// (WebP, and TIFF a strip or tile at a time) finishes that decode first: within kMaxPictureWork,
+// about a second.
 PictureOpen OpenAsJPEGMBS(const FolderItem& item, StopSignal stop = {});
 
 }  // namespace platform

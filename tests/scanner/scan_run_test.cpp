@@ -23,6 +23,7 @@
 
 #include "scanner/scan_run.h"
 #include "tests/scanner/scan_fixtures.h"
+#include "tests/support/crafted_pictures.h"
 #include "tests/support/faulty_disk.h"
 #include "tests/support/temp_folder.h"
 
@@ -422,6 +423,10 @@ TEST_F(ScanRunTest, HostileEntriesAreLoggedAsNotReadOrCopiedSafely) {
   AddFile("caf\xE9.png", png);
   AddFile("png named.jpeg", png);
   AddFile("notes.txt", "read, but not a picture: no line\n");
+  // A few bytes whose top rows match a site, of a picture far too costly to decode whole.
+  std::vector<std::uint32_t> facebook(42, 0x3B5998);
+  facebook.push_back(0xFFFFFF);
+  AddFile("tall.bmp", CraftRleBmp(1, 33000000, facebook));
   ASSERT_EQ(::mkdir((source_ + "/sub").c_str(), 0755), 0);
   RecordingView view;
   Run(view);
@@ -431,6 +436,7 @@ TEST_F(ScanRunTest, HostileEntriesAreLoggedAsNotReadOrCopiedSafely) {
       {"fifo.png", "not a regular file"},
       {"loop", "Too many levels of symbolic links"},
       {"dangling.png", "No such file or directory"},
+      {"tall.bmp", "the picture is too large to examine (1 x 33000000, bmp)"},
   };
   if (!root) not_read["locked.png"] = "Permission denied";
   const std::vector<std::string> log = tmtest::ReadLines(run_ + "/Log.txt");

@@ -1,0 +1,148 @@
+// The header fields that Qt's readers keep to themselves: a few bytes at known places.
+#include "platform/image_reader_header.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstdlib>
+#include <limits>
+#include <optional>
+#include <vector>
+
+namespace platform {
+namespace {
+
+// The file's bytes from a position on, read a window at a time, so that walking many small
+// blocks costs few reads. A byte past the end of the file, or after a failed read, is absent;
+// a position past the end, however far a header points, is never read.
+class Cursor {
+ public:
+  explicit Cursor(PictureFile& file)
+      : file_(file), size_(static_cast<std::uint64_t>(std::max<std::int64_t>(0, file.Size()))) {}
+
+  bool Has(std::uint64_t at, std::size_t size) {
+    if (Holds(at, size)) return true;
+    if (at >= size_) return false;
+    window_.resize(std::max<std::size_t>(size, kWindow));
+    const std::int64_t got = file_.ReadAt(at, window_.data(), window_.size());
+    window_.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+    window_at_ = at;
+    return Holds(at, size);
+  }
+  // Little- or big-endian; the bytes must be had first.
+  std::uint64_t Number(std::uint64_t at, int size, bool little) const {
+    std::uint64_t value = 0;
+    for (int i = 0; i < size; ++i) {
+      const std::uint64_t byte =
+          window_[static_cast<std::size_t>(at - window_at_) + static_cast<std::size_t>(i)];
+      value |= byte << (8 * (little ? i : size - 1 - i));
+    }
+    return value;
+  }
+  std::uint8_t Byte(std::uint64_t at) const { return window_[static_cast<std::size_t>(at - window_at_)]; }
+
+ private:
+  bool Holds(std::uint64_t at, std::size_t size) const {
+    return at >= window_at_ && at - window_at_ <= window_.size() &&
+           size <= window_.size() - (at - window_at_);
+  }
+
+  static constexpr std::size_t kWindow = 1 << 16;
+  PictureFile& file_;
+  std::uint64_t size_;
+  std::vector<std::uint8_t> window_;
+  std::uint64_t window_at_ = 0;
+};
+
+std::optional<QSize> Size(std::int64_t width, std::int64_t height) {
+  constexpr std::int64_t kMost = std::numeric_limits<int>::max();
+  if (width <= 0 || height <= 0 || width > kMost || height > kMost) return std::nullopt;
+  return QSize(static_cast<int>(width), static_cast<int>(height));
+}
+
+}  // namespace
+
+std::optional<QSize> BmpSize(PictureFile& file) {
+  Cursor bytes(file);
+  if (!bytes.Has(0, 26) || bytes.Byte(0) != 'B' || bytes.Byte(1) != 'M') return std::nullopt;
+  if (bytes.Number(14, 4, true) == 12)  // the oldest header: 16-bit sizes
+    return Size(static_cast<std::int64_t>(bytes.Number(18, 2, true)),
+                static_cast<std::int64_t>(bytes.Number(20, 2, true)));
+  const auto width = static_cast<std::int32_t>(bytes.Number(18, 4, true));
+  const auto height = static_cast<std::int32_t>(bytes.Number(22, 4, true));  // negative: stored top down
+  return Size(width, std::llabs(std::int64_t{height}));
+}
+
+std::optional<QSize> GifCanvas(PictureFile& file) {
+  Cursor bytes(file);
+  if (!bytes.Has(0, 13) || bytes.Byte(0) != 'G' || bytes.Byte(1) != 'I' || bytes.Byte(2) != 'F')
+    return std::nullopt;
+  std::int64_t width = static_cast<std::int64_t>(bytes.Number(6, 2, true));
+  std::int64_t height = static_cast<std::int64_t>(bytes.Number(8, 2, true));
+  const std::uint8_t flags = bytes.Byte(10);
+  std::uint64_t at = 13 + ((flags & 0x80) != 0 ? 3u << ((flags & 7) + 1) : 0u);
+  // Extensions may come first, each a chain of sub-blocks that ends with an empty one.
+  while (bytes.Has(at, 1) && bytes.Byte(at) == 0x21) {
+    at += 2;
+    while (bytes.Has(at, 1) && bytes.Byte(at) != 0) at += 1 + bytes.Byte(at);
+    ++at;
+  }
+  if (bytes.Has(at, 9) && bytes.Byte(at) == 0x2C) {
+    width = std::max<std::int64_t>(
+        width, static_cast<std::int64_t>(bytes.Number(at + 1, 2, true) + bytes.Number(at + 5, 2, true)));
+    height = std::max<std::int64_t>(
+        height, static_cast<std::int64_t>(bytes.Number(at + 3, 2, true) + bytes.Number(at + 7, 2, true)));
+  }
+  return Size(width, height);
+}
+
+std::optional<TiffLayout> ReadTiffLayout(PictureFile& file) {
+  Cursor bytes(file);
+  if (!bytes.Has(0, 16)) return std::nullopt;
+  const bool little = bytes.Byte(0) == 'I' && bytes.Byte(1) == 'I';
+  if (!little && !(bytes.Byte(0) == 'M' && bytes.Byte(1) == 'M')) return std::nullopt;
+  const bool big = bytes.Number(2, 2, little) == 43;  // BigTIFF: 64-bit counts and offsets
+  const int word = big ? 8 : 4;
+  const std::uint64_t directory = bytes.Number(big ? 8 : 4, word, little);
+  const int count_size = big ? 8 : 2, entry_size = big ? 20 : 12;
+  if (!bytes.Has(directory, static_cast<std::size_t>(count_size))) return std::nullopt;
+  const std::uint64_t entries = bytes.Number(directory, count_size, little);
+  if (entries > 0xFFFF) return std::nullopt;
+  TiffLayout layout;
+  for (std::uint64_t i = 0; i < entries; ++i) {
+    const std::uint64_t at =
+        directory + static_cast<std::uint64_t>(count_size) + i * static_cast<std::uint64_t>(entry_size);
+    if (!bytes.Has(at, static_cast<std::size_t>(entry_size))) return std::nullopt;
+    const std::uint64_t tag = bytes.Number(at, 2, little);
+    if (tag != 258 && tag != 259 && tag != 277) continue;
+    // The first value only: a tag's values are the same for every sample. A count comes as a
+    // byte, a short, a long or (BigTIFF) a long of 64 bits.
+    const std::uint64_t type = bytes.Number(at + 2, 2, little);
+    const int size = type == 1 ? 1 : type == 3 ? 2 : type == 4 ? 4 : type == 16 ? 8 : 0;
+    if (size == 0) return std::nullopt;
+    const std::uint64_t values = bytes.Number(at + 4, word, little);
+    std::uint64_t value_at = at + 4 + static_cast<std::uint64_t>(word);
+    if (values * static_cast<std::uint64_t>(size) > static_cast<std::uint64_t>(word)) {
+      value_at = bytes.Number(value_at, word, little);
+      if (!bytes.Has(value_at, static_cast<std::size_t>(size))) return std::nullopt;
+    }
+    const std::uint64_t value = bytes.Number(value_at, size, little);
+    if (tag == 258) layout.bits = static_cast<int>(std::min<std::uint64_t>(value, 0xFFFF));
+    if (tag == 259) layout.jpeg = value == 6 || value == 7;
+    if (tag == 277) layout.samples = static_cast<int>(std::min<std::uint64_t>(value, 0xFFFF));
+  }
+  return layout;
+}
+
+bool IcoHoldsPng(PictureFile& file) {
+  static constexpr std::array<std::uint8_t, 8> kPng = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  Cursor bytes(file);
+  if (!bytes.Has(0, 22)) return false;
+  const std::uint64_t first = bytes.Number(18, 4, true);  // where the first picture's data begins
+  if (!bytes.Has(first, kPng.size())) return false;
+  for (std::size_t i = 0; i < kPng.size(); ++i)
+    if (bytes.Byte(first + i) != kPng[i]) return false;
+  return true;
+}
+
+}  // namespace platform

@@ -1,0 +1,139 @@
+// Pictures read through Qt: one whose decode would pass the memory limit or the work budget is refused
+// before a pixel is decoded, and says why; an ordinary one opens, and its rows are handed out whole.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <QImage>
+
+#include "platform/folder_item.h"
+#include "platform/picture.h"
+#include "tests/support/crafted_pictures.h"
+#include "tests/support/picture_fixtures.h"
+#include "tests/support/temp_folder.h"
+
+using platform::FolderItem;
+using platform::NoPicture;
+
+namespace {
+
+constexpr std::uint32_t kFacebookBlue = 0x3B5998;
+
+// A TIFF's one strip, deflated: flat, so that even a large picture makes a small file.
+std::string FlatTiff(std::uint32_t width, std::uint32_t height, int samples) {
+  const std::string strip =
+      tmtest::crafted::Deflate(std::size_t{width} * samples, height, tmtest::crafted::FlatRow);
+  return tmtest::CraftTiff(width, height, samples, 8, tmtest::TiffStrip::kDeflate, strip);
+}
+
+// A GIF whose logical screen is far larger than its only frame, which is all Qt's reader tells.
+std::string GifOnALargeScreen() {
+  std::string gif = tmtest::CraftGif(16, 16, 0, true);
+  for (int i : {6, 8}) {
+    gif[static_cast<std::size_t>(i)] = static_cast<char>(8000 & 0xFF);
+    gif[static_cast<std::size_t>(i) + 1] = static_cast<char>(8000 >> 8);
+  }
+  return gif;
+}
+
+std::string IcoHoldingPng() {
+  const std::string png = tmtest::EncodePng(tmtest::PatternPicture(16, 16), tmtest::PngForm::kRgb);
+  std::string ico;
+  for (std::uint32_t v : {0u, 1u, 1u}) tmtest::crafted::Le16(ico, v);
+  ico += {'\x10', '\x10', '\0', '\0'};
+  tmtest::crafted::Le16(ico, 1);
+  tmtest::crafted::Le16(ico, 32);
+  tmtest::crafted::Le32(ico, static_cast<std::uint32_t>(png.size()));
+  tmtest::crafted::Le32(ico, 22);
+  return ico + png;
+}
+
+// Header and colours only: Qt's reader tells the size from the first line.
+std::string XpmHeader(int width, int height) {
+  return "/* XPM */\nstatic char *x[] = {\n\"" + std::to_string(width) + " " + std::to_string(height) +
+         " 1 1\",\n\"a c #3B5998\",\n};\n";
+}
+
+TEST(PictureReaderCost, QtFormatsPastTheLimitsAreRefusedBeforeDecoding) {
+  tmtest::TempFolder folder;
+  const std::vector<std::uint32_t> facebook_rows = [] {
+    std::vector<std::uint32_t> rows(42, kFacebookBlue);
+    rows.push_back(0xFFFFFF);
+    return rows;
+  }();
+  const struct {
+    const char* name;
+    std::string bytes;
+    const char* refusal;  // the reason given; empty for a file that is no picture; null when it opens
+    int width, height;    // of a picture that opens
+  } cases[] = {
+      // A few bytes whose top rows match a site: decoding the rest took seconds.
+      {"bmp 1 x 33000000", tmtest::CraftRleBmp(1, 33000000, facebook_rows),
+       "the picture is too large to examine (1 x 33000000, bmp)", 0, 0},
+      {"bmp 1 x 2000000", tmtest::CraftRleBmp(1, 2000000, facebook_rows), nullptr, 1, 2000000},
+      // Keeps a copy of the screen beside the image: 8 bytes a pixel.
+      {"gif 8000 x 8000, disposal 3", tmtest::CraftGif(8000, 8000, 3, false),
+       "the picture is too large to examine (8000 x 8000, gif)", 0, 0},
+      {"gif whose frame is small", GifOnALargeScreen(),
+       "the picture is too large to examine (8000 x 8000, gif)", 0, 0},
+      {"gif 4000 x 3000, disposal 3", tmtest::CraftGif(4000, 3000, 3, false), nullptr, 4000, 3000},
+      // Refused whatever the strip holds: the header says enough.
+      {"tiff 8000 x 8000 in one strip", tmtest::CraftTiff(8000, 8000, 4, 8, tmtest::TiffStrip::kDeflate, "x"),
+       "the picture is too large to examine (8000 x 8000, tiff)", 0, 0},
+      {"tiff 4000 x 3000 in one strip", FlatTiff(4000, 3000, 4), nullptr, 4000, 3000},
+      // Refused by the work its scans may take.
+      {"tiff of jpeg strips", tmtest::CraftTiff(3000, 3000, 3, 8, tmtest::TiffStrip::kJpeg, "\xFF\xD8"),
+       "the picture is too large to examine (3000 x 3000, jpeg in tiff)", 0, 0},
+      {"tiff of many samples",
+       tmtest::CraftTiff(64, 64, 7, 8, tmtest::TiffStrip::kRaw, std::string(64 * 64 * 7, '\0')),
+       "the picture is too costly to examine (tiff of 7 samples of 8 bits a pixel)", 0, 0},
+      {"tiff that is only a header", std::string("II*\0\x08\0\0\0", 8) + std::string(40, '\xEE'), "", 0, 0},
+      {"webp 8000 x 8000, lossy with alpha",
+       tmtest::WithWebpSize(tmtest::LossyWebpWithAlpha(64, 64), 8000, 8000),
+       "the picture is too large to examine (8000 x 8000, webp)", 0, 0},
+      {"webp 300 x 200, lossy with alpha", tmtest::LossyWebpWithAlpha(300, 200), nullptr, 300, 200},
+      // Within the memory limit, past the work budget: Qt's XPM reader takes 80 ns a pixel.
+      {"xpm 3000 x 3000", XpmHeader(3000, 3000), "the picture is too large to examine (3000 x 3000, xpm)", 0,
+       0},
+      {"mng", tmtest::CraftMng(16, 16, tmtest::crafted::FlatRow),
+       "the picture is too costly to examine (mng: its size is known only by decoding it)", 0, 0},
+      {"ico holding a png", IcoHoldingPng(),
+       "the picture is too costly to examine (ico holding a png: its size is known only by decoding it)", 0,
+       0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = folder.WriteFile("picture", c.bytes);
+    platform::PictureOpen picture = FolderItem(path).OpenAsPicture();
+    if (c.refusal == nullptr) {
+      ASSERT_NE(picture, nullptr) << picture.why().reason;
+      EXPECT_EQ(picture->Width(), c.width);
+      EXPECT_EQ(picture->Height(), c.height);
+    } else {
+      ASSERT_EQ(picture, nullptr) << picture->Width() << " x " << picture->Height();
+      // A broken file is no picture, not a costly one: no "not read" line is owed for it.
+      EXPECT_EQ(picture.why().kind,
+                *c.refusal == '\0' ? NoPicture::Kind::kNotAPicture : NoPicture::Kind::kTooCostly);
+      EXPECT_EQ(picture.why().reason, c.refusal);
+    }
+  }
+}
+
+// Rows a Qt reader keeps in fewer bits are handed out a band of rows at a time: every row keeps
+// its own colours across the bands' edges.
+TEST(PictureReaderCost, RowsConvertedInBandsKeepTheirColours) {
+  tmtest::TempFolder folder;
+  std::vector<std::uint32_t> rows;
+  for (std::uint32_t y = 0; y < 200; ++y) rows.push_back(y * 0x010203u);
+  const std::string path = folder.WriteFile("indexed", tmtest::CraftRleBmp(1000, 300, rows));
+  platform::PictureOpen picture = FolderItem(path).OpenAsPicture();
+  ASSERT_NE(picture, nullptr);
+  for (int y = 0; y < 200; ++y) {
+    ASSERT_EQ(picture->RGBSurface().Pixel(0, y), rows[static_cast<std::size_t>(y)]) << "row " << y;
+    ASSERT_EQ(picture->RGBSurface().Pixel(999, y), rows[static_cast<std::size_t>(y)]) << "row " << y;
+  }
+}
+
+}  // namespace

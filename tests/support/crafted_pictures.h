@@ -1,0 +1,323 @@
+// Pictures for Qt's readers made byte by byte: formats Qt cannot write, and forms that cost a reader most.
+#pragma once
+// Header-only, as picture_fixtures.h, so that the benchmarks can use it.
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <QBuffer>
+#include <QImage>
+#include <QImageWriter>
+
+namespace tmtest {
+namespace crafted {
+
+inline void Le16(std::string& out, std::uint32_t v) {
+  out += static_cast<char>(v & 0xFF);
+  out += static_cast<char>((v >> 8) & 0xFF);
+}
+inline void Le32(std::string& out, std::uint32_t v) {
+  Le16(out, v & 0xFFFF);
+  Le16(out, v >> 16);
+}
+inline void Be32(std::string& out, std::uint32_t v) {
+  for (int shift = 24; shift >= 0; shift -= 8) out += static_cast<char>((v >> shift) & 0xFF);
+}
+
+// Deflates count bytes that fill() writes a piece at a time, fill(index, piece), the last piece
+// perhaps shorter; so that a picture far larger than memory can be made.
+inline std::string DeflatePieces(std::uint64_t count, std::size_t piece_bytes,
+                                 const std::function<void(std::uint32_t, std::string&)>& fill, int level) {
+  z_stream z{};
+  deflateInit(&z, level);
+  std::string out, piece;
+  std::vector<unsigned char> buffer(1 << 16);
+  for (std::uint32_t index = 0;; ++index) {
+    piece.resize(static_cast<std::size_t>(std::min<std::uint64_t>(count, piece_bytes)));
+    count -= piece.size();
+    fill(index, piece);
+    z.next_in = reinterpret_cast<Bytef*>(piece.data());
+    z.avail_in = static_cast<uInt>(piece.size());
+    const int flush = count == 0 ? Z_FINISH : Z_NO_FLUSH;
+    do {
+      z.next_out = buffer.data();
+      z.avail_out = static_cast<uInt>(buffer.size());
+      deflate(&z, flush);
+      out.append(reinterpret_cast<const char*>(buffer.data()), buffer.size() - z.avail_out);
+    } while (z.avail_out == 0);
+    if (count == 0) break;
+  }
+  deflateEnd(&z);
+  return out;
+}
+
+// Deflates rows of row_bytes that row(y, bytes) writes, one at a time.
+inline std::string Deflate(std::size_t row_bytes, std::uint32_t rows,
+                           const std::function<void(std::uint32_t, std::string&)>& row, int level = 6) {
+  return DeflatePieces(std::uint64_t{row_bytes} * rows, row_bytes, row, level);
+}
+
+// A row of the same byte: what a flat picture, the cheapest to store, has in every row.
+inline void FlatRow(std::uint32_t, std::string& bytes) {
+  std::fill(bytes.begin(), bytes.end(), '\0');
+}
+
+// A row whose bytes differ from their neighbours, so that a compressed picture holds all its data.
+inline void NoisyRow(std::uint32_t y, std::string& bytes) {
+  std::uint32_t state = y * 2654435761u + 12345u;
+  for (char& byte : bytes) {
+    state ^= state << 13;
+    state ^= state >> 17;
+    state ^= state << 5;
+    byte = static_cast<char>(state);
+  }
+}
+
+}  // namespace crafted
+
+// A GIF whose logical screen and only frame are width x height, the frame drawn with the given
+// disposal (3: the reader keeps a copy of the screen to restore). With pixels, every pixel is
+// coded (as literals, 9 bits each); without, the data ends at once and the reader fills the frame.
+inline std::string CraftGif(std::uint32_t width, std::uint32_t height, int disposal, bool pixels) {
+  using crafted::Le16;
+  std::string out = "GIF89a";
+  Le16(out, width);
+  Le16(out, height);
+  out += static_cast<char>(0xF7);  // a global table of 256 colours
+  out += '\0';
+  out += '\0';
+  for (int i = 0; i < 256; ++i)
+    out += {static_cast<char>(i), static_cast<char>(255 - i), static_cast<char>(i / 2)};
+  out += {'\x21', '\xF9', '\x04', static_cast<char>((disposal & 7) << 2), '\0', '\0', '\0', '\0'};
+  out += '\x2C';
+  Le16(out, 0);
+  Le16(out, 0);
+  Le16(out, width);
+  Le16(out, height);
+  out += '\0';
+  out += '\x08';  // LZW minimum code size: codes start at 9 bits
+  std::string codes;
+  std::uint32_t bits = 0, held = 0;
+  const auto put = [&](std::uint32_t code) {
+    bits |= code << held;
+    held += 9;
+    while (held >= 8) {
+      codes += static_cast<char>(bits & 0xFF);
+      bits >>= 8;
+      held -= 8;
+    }
+  };
+  constexpr std::uint32_t kClear = 256, kEnd = 257;
+  put(kClear);
+  if (pixels) {
+    // A clear every 250 literals keeps the table, and so the code size, from growing.
+    const std::uint64_t count = std::uint64_t{width} * height;
+    for (std::uint64_t i = 0; i < count; ++i) {
+      if (i % 250 == 249) put(kClear);
+      put(static_cast<std::uint32_t>((i * 7 + i / width) & 0xFF));
+    }
+  }
+  put(kEnd);
+  if (held > 0) codes += static_cast<char>(bits & 0xFF);
+  for (std::size_t at = 0; at < codes.size(); at += 255) {
+    const std::size_t size = std::min<std::size_t>(255, codes.size() - at);
+    out += static_cast<char>(size);
+    out.append(codes, at, size);
+  }
+  out += '\0';
+  out += '\x3B';
+  return out;
+}
+
+// An 8-bit run-length BMP stored top down, width x height: its top rows in the given colours,
+// each row one run; the data then ends, and the reader leaves the other rows as they were.
+inline std::string CraftRleBmp(std::uint32_t width, std::uint32_t height,
+                               const std::vector<std::uint32_t>& top_rows) {
+  using crafted::Le16;
+  using crafted::Le32;
+  std::string palette, data;
+  for (std::size_t i = 0; i < top_rows.size(); ++i) {
+    for (std::uint32_t left = width; left > 0;) {
+      const std::uint32_t run = std::min<std::uint32_t>(left, 255);
+      data += {static_cast<char>(run), static_cast<char>(i)};
+      left -= run;
+    }
+    data += {'\0', '\0'};  // end of the row
+  }
+  data += {'\0', '\x01'};                                                  // end of the picture
+  for (std::uint32_t colour : top_rows) Le32(palette, colour & 0xFFFFFF);  // blue, green, red, 0
+  const std::uint32_t offset = 14 + 40 + static_cast<std::uint32_t>(palette.size());
+  std::string out = "BM";
+  Le32(out, offset + static_cast<std::uint32_t>(data.size()));
+  Le32(out, 0);
+  Le32(out, offset);
+  Le32(out, 40);
+  Le32(out, width);
+  Le32(out, static_cast<std::uint32_t>(-static_cast<std::int64_t>(height)));  // negative: top down
+  Le16(out, 1);
+  Le16(out, 8);
+  Le32(out, 1);  // RLE8
+  Le32(out, static_cast<std::uint32_t>(data.size()));
+  Le32(out, 2835);
+  Le32(out, 2835);
+  Le32(out, static_cast<std::uint32_t>(top_rows.size()));
+  Le32(out, 0);
+  return out + palette + data;
+}
+
+// How a crafted TIFF's only strip is stored.
+enum class TiffStrip { kRaw = 1, kDeflate = 8, kJpeg = 7 };
+
+// A little-endian TIFF whose whole picture is one strip of the given bytes: samples 1 (grey),
+// 3 (RGB) or 4 (RGB and unassociated alpha), of bits each.
+inline std::string CraftTiff(std::uint32_t width, std::uint32_t height, int samples, int bits, TiffStrip form,
+                             const std::string& strip) {
+  using crafted::Le16;
+  using crafted::Le32;
+  struct Entry {
+    std::uint16_t tag, type;
+    std::uint32_t count, value;
+  };
+  constexpr std::uint16_t kShort = 3, kLong = 4;
+  const std::uint32_t entries = samples == 4 ? 11 : 10;
+  const std::uint32_t bits_at = 8 + 2 + entries * 12 + 4;  // the BitsPerSample values, after the directory
+  const std::uint32_t strip_at = bits_at + static_cast<std::uint32_t>((samples + 1) / 2 * 4);
+  const Entry directory[] = {
+      {256, kLong, 1, width},
+      {257, kLong, 1, height},
+      {258, kShort, static_cast<std::uint32_t>(samples),
+       samples <= 2 ? static_cast<std::uint32_t>(bits) : bits_at},
+      {259, kShort, 1, static_cast<std::uint32_t>(form)},
+      {262, kShort, 1, samples == 1 ? 1u : 2u},  // black is zero, or RGB
+      {273, kLong, 1, strip_at},
+      {277, kShort, 1, static_cast<std::uint32_t>(samples)},
+      {278, kLong, 1, height},
+      {279, kLong, 1, static_cast<std::uint32_t>(strip.size())},
+      {284, kShort, 1, 1},  // samples interleaved
+      {338, kShort, 1, 2},  // the fourth sample is unassociated alpha
+  };
+  std::string out = "II*";
+  out += '\0';
+  Le32(out, 8);
+  Le16(out, entries);
+  for (std::uint32_t i = 0; i < entries; ++i) {
+    const Entry& e = directory[i];
+    Le16(out, e.tag);
+    Le16(out, e.type);
+    Le32(out, e.count);
+    if (e.type == kShort && e.count == 1) {
+      Le16(out, e.value);
+      Le16(out, 0);
+    } else {
+      Le32(out, e.value);
+    }
+  }
+  Le32(out, 0);
+  for (int i = 0; i < samples; ++i) Le16(out, static_cast<std::uint32_t>(bits));
+  if (samples % 2 != 0) Le16(out, 0);  // the strip starts on a word
+  return out + strip;
+}
+
+// A chunk of a PNG or MNG: length, type, data and the checksum of type and data.
+inline std::string PngChunk(const char* type, const std::string& data) {
+  std::string out;
+  crafted::Be32(out, static_cast<std::uint32_t>(data.size()));
+  const std::string body = std::string(type, 4) + data;
+  out += body;
+  crafted::Be32(out, static_cast<std::uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(body.data()),
+                                                      static_cast<uInt>(body.size()))));
+  return out;
+}
+
+// An MNG of one RGBA picture, width x height, with the given filtered rows (each row begins with
+// its filter byte, so a row is 1 + 4 x width bytes), in a frame of the picture's size or another.
+inline std::string CraftMng(std::uint32_t width, std::uint32_t height,
+                            const std::function<void(std::uint32_t, std::string&)>& row,
+                            std::uint32_t frame_width = 0, std::uint32_t frame_height = 0) {
+  using crafted::Be32;
+  std::string header, ihdr;
+  Be32(header, frame_width > 0 ? frame_width : width);
+  Be32(header, frame_height > 0 ? frame_height : height);
+  for (std::uint32_t v : {1u, 0u, 0u, 0u, 1u}) Be32(header, v);  // ticks, layers, frames, time, simple
+  Be32(ihdr, width);
+  Be32(ihdr, height);
+  ihdr += {'\x08', '\x06', '\0', '\0', '\0'};  // 8-bit RGBA, not interlaced
+  const std::string idat =
+      crafted::Deflate(1 + std::size_t{width} * 4, height, [&](std::uint32_t y, std::string& bytes) {
+        row(y, bytes);
+        bytes[0] = '\0';
+      });
+  return std::string("\x8AMNG\r\n\x1A\n", 8) + PngChunk("MHDR", header) + PngChunk("IHDR", ihdr) +
+         PngChunk("IDAT", idat) + PngChunk("IEND", "") + PngChunk("MEND", "");
+}
+
+// An uncompressed 32-bit TGA with its pixels stored top down; without pixels, only the header
+// and the footer that Qt's reader asks for.
+inline std::string CraftTga(std::uint16_t width, std::uint16_t height, bool pixels) {
+  using crafted::Le16;
+  std::string out(12, '\0');
+  out[2] = 2;  // uncompressed true colour
+  Le16(out, width);
+  Le16(out, height);
+  out += {'\x20', '\x28'};  // 32 bits; 8 of alpha, top down
+  if (pixels) {
+    std::string row(std::size_t{width} * 4, '\0');
+    for (std::uint32_t y = 0; y < height; ++y) {
+      crafted::NoisyRow(y, row);
+      out += row;
+    }
+  }
+  out += std::string(8, '\0');
+  out += "TRUEVISION-XFILE.";
+  out += '\0';
+  return out;
+}
+
+// A deflate stream of count zero bytes, made a megabyte at a time.
+inline std::string DeflateZeros(std::uint64_t count) {
+  return crafted::DeflatePieces(count, 1 << 20, crafted::FlatRow, 9);
+}
+
+// A lossy WebP with alpha, as Qt writes it, of a flat picture half see-through.
+inline std::string LossyWebpWithAlpha(int width, int height) {
+  QImage image(width, height, QImage::Format_ARGB32);
+  image.fill(0x803B5998u);
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  QImageWriter writer(&buffer, "webp");
+  writer.setQuality(75);
+  writer.write(image);
+  return bytes.toStdString();
+}
+
+// A lossy WebP (with or without VP8X) whose headers claim width x height: the canvas and the
+// frame's own size are rewritten, the data stays that of the picture it was.
+inline std::string WithWebpSize(std::string webp, std::uint32_t width, std::uint32_t height) {
+  const auto byte = [&](std::size_t at) {
+    return static_cast<std::uint32_t>(static_cast<unsigned char>(webp[at]));
+  };
+  const auto put = [&](std::size_t at, std::uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i)
+      webp[at + static_cast<std::size_t>(i)] = static_cast<char>(value >> (8 * i));
+  };
+  for (std::size_t at = 12; at + 8 <= webp.size();) {
+    const std::uint32_t size = byte(at + 4) | byte(at + 5) << 8 | byte(at + 6) << 16 | byte(at + 7) << 24;
+    if (webp.compare(at, 4, "VP8X") == 0) {
+      put(at + 12, width - 1, 3);
+      put(at + 15, height - 1, 3);
+    } else if (webp.compare(at, 4, "VP8 ") == 0) {  // after the frame tag and the start code
+      put(at + 14, width & 0x3FFF, 2);
+      put(at + 16, height & 0x3FFF, 2);
+    }
+    at += 8 + size + (size & 1);
+  }
+  return webp;
+}
+
+}  // namespace tmtest
