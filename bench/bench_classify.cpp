@@ -135,6 +135,7 @@ int HostileChild(const char* path) {
     const std::string label = GraphicsModule::Graphics_ClassifyPicture(AllTicked(), *picture);
     const QImage preview = scanner::MakePreview(picture->FullImage(), QSize(535, 515));
     if (!label.empty()) outcome = "label " + label;
+    else if (const std::optional<platform::NoPicture> why = picture->PassedOver()) outcome = "passed over: " + why->reason;
   } else {
     outcome = picture.why().reason.empty() ? "not a picture" : "refused: " + picture.why().reason;
   }
