@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/int_convert.h"
+#include "scanner/scan_run.h"
 #include "scanner/site_rules.h"
 #include "tests/support/picture_fixtures.h"
 
@@ -29,6 +30,20 @@ inline RgbPicture PictureForRule(int block, int rule_number, int width = 1000, i
 inline std::string RuleLabel(int block, int rule_number) {
   return std::string(GraphicsModule::kSiteBlocks[block].rules[rule_number - 1].label);
 }
+
+// A view that shows nothing, and keeps only what the user would have been told.
+class QuietView : public scanner::ScanView {
+ public:
+  void SetProgress(int) override {}
+  void SetStatus(const std::string&) override {}
+  void SetCount(const std::string&) override {}
+  void SetPreview(const QImage&) override {}
+  void ShowIdle() override {}
+  void OpenRunFolder(const platform::FolderItem&) override {}
+  void LogDiagnostic(const std::string&) override {}
+  void ReportEndedEarly(const std::string& message) override { told.push_back(message); }
+  std::vector<std::string> told;
+};
 
 // JPEG that keeps single pixels: no subsampling, the finest quantisation.
 inline std::string ExactJpeg(const RgbPicture& picture) { return EncodeJpeg(picture, JpegForm::kYuv444, 100); }

@@ -17,18 +17,6 @@ using platform::FolderItem;
 
 namespace {
 
-class QuietView : public scanner::ScanView {
- public:
-  void SetProgress(int) override {}
-  void SetStatus(const std::string&) override {}
-  void SetCount(const std::string&) override {}
-  void SetPreview(const QImage&) override {}
-  void ShowIdle() override {}
-  void OpenRunFolder(const FolderItem&) override {}
-  void LogDiagnostic(const std::string&) override {}
-  void ReportEndedEarly(const std::string&) override {}
-};
-
 TEST(ScanHostile, CostlyPicturesAreExaminedWithinBoundsOrLoggedAsNotRead) {
   using namespace tmtest;
   const RgbPicture facebook = PictureForRule(0, 1);
@@ -72,7 +60,7 @@ TEST(ScanHostile, CostlyPicturesAreExaminedWithinBoundsOrLoggedAsNotRead) {
     tmp.WriteFile(std::string("source/") + c.name, c.bytes);
     if (!c.outcome.empty()) expected[c.name] = c.outcome;
   }
-  QuietView view;
+  tmtest::QuietView view;
   scanner::ScanControls controls;
   scanner::Thread1_Run(
       scanner::ScanRequest{FolderItem(tmp / "run"), FolderItem(tmp / "source"), QSize(535, 515)}, controls,

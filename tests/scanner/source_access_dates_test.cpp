@@ -16,19 +16,6 @@ namespace {
 
 using platform::FolderItem;
 
-class QuietView : public scanner::ScanView {
- public:
-  void SetProgress(int) override {}
-  void SetStatus(const std::string&) override {}
-  void SetCount(const std::string&) override {}
-  void SetPreview(const QImage&) override {}
-  void ShowIdle() override {}
-  void OpenRunFolder(const FolderItem&) override {}
-  void LogDiagnostic(const std::string&) override {}
-  void ReportEndedEarly(const std::string& message) override { told.push_back(message); }
-  std::vector<std::string> told;
-};
-
 timespec AccessDate(const std::string& path) {
   struct stat st {};
   EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
@@ -82,7 +69,7 @@ TEST(SourceAccessDates, ExaminingAndCopyingLeavesThemAsTheyWere) {
   // The window counts the default source folder when it opens; the scan lists, checks, decodes and
   // copies.
   EXPECT_EQ(FolderItem(tmp / "source").Count(), 4);
-  QuietView view;
+  tmtest::QuietView view;
   scanner::ScanControls controls;
   scanner::Thread1_Run(scanner::ScanRequest{FolderItem(tmp / "run"), FolderItem(tmp / "source")}, controls,
                        view, [] { return false; });
