@@ -48,17 +48,15 @@ std::string ChangeSeen(const FileVersion& before, const FileVersion& after, std:
   else if (bytes_read != before.length)
     add(std::to_string(bytes_read) + " of its " + std::to_string(before.length) + " bytes were read");
   if (after.modification != before.modification) add("its modification date moved");
-  if (after.change != before.change) add("its change date moved");
+  if (after.change != before.change && after.links == before.links) add("its change date moved");
   return seen;
 }
 
-}  // namespace
-
-CopyResult FS_CopyFile(const platform::FolderItem& source, const platform::FolderItem& destination, bool hash,
-                       std::string& md5, std::string& sha1, std::string& sha256,
-                       const std::optional<platform::FileVersion>& examined) {
+// The copy from a source stream open for reading.
+CopyResult CopyFrom(platform::LongBinaryStream& in, const platform::FolderItem& destination, bool hash,
+                    std::string& md5, std::string& sha1, std::string& sha256,
+                    const std::optional<platform::FileVersion>& examined) {
   CopyResult result;
-  platform::LongBinaryStream in = platform::LongBinaryStream::OpenForReading(source);
   if (!in.IsOpen()) return Failed(std::move(result), in.status(), false);
   // Everything known of the source comes from the open file, before its first byte is read, so it
   // belongs to the bytes copied even if the path is given to another file meanwhile. Its version is
@@ -67,10 +65,10 @@ CopyResult FS_CopyFile(const platform::FolderItem& source, const platform::Folde
   if (Status s = in.Version(before); !s) return Failed(std::move(result), s, false);
   // Checked before anything of the source is kept, so that not even its creation date reaches the
   // record of a file that was not examined.
-  if (examined && before != *examined) {
+  if (examined && !examined->SameBytes(before)) {
     const bool same_file = before.device == examined->device && before.inode == examined->inode;
     return Failed(std::move(result),
-                  Status::Fail("cannot copy " + source.AbsolutePath() + ": the source " +
+                  Status::Fail("cannot copy " + in.path() + ": the source " +
                                (same_file ? "changed" : "was replaced by another file") + " after it was examined"),
                   false);
   }
@@ -107,10 +105,10 @@ CopyResult FS_CopyFile(const platform::FolderItem& source, const platform::Folde
   // stays the same.
   FileVersion after;
   if (Status s = in.Version(after); !s) return Abandon(out, destination, std::move(result), s, false);
-  if (after != before || pass.bytes != before.length)
+  if (!before.SameBytes(after) || pass.bytes != before.length)
     return Abandon(
         out, destination, std::move(result),
-        Status::Fail("cannot copy " + source.AbsolutePath() + ": the source changed while it was read (" +
+        Status::Fail("cannot copy " + in.path() + ": the source changed while it was read (" +
                      ChangeSeen(before, after, pass.bytes) + ")"),
         false);
   if (Status s = in.Close(); !s) return Abandon(out, destination, std::move(result), s, false);
@@ -139,6 +137,22 @@ CopyResult FS_CopyFile(const platform::FolderItem& source, const platform::Folde
     sha256 = std::move(sha256_value);
   }
   return result;
+}
+
+}  // namespace
+
+CopyResult FS_CopyFile(const platform::FolderItem& source, const platform::FolderItem& destination, bool hash,
+                       std::string& md5, std::string& sha1, std::string& sha256,
+                       const std::optional<platform::FileVersion>& examined) {
+  platform::LongBinaryStream in = platform::LongBinaryStream::OpenForReading(source);
+  return CopyFrom(in, destination, hash, md5, sha1, sha256, examined);
+}
+
+CopyResult FS_CopyFile(const platform::SourceFile& source, const platform::FolderItem& destination, bool hash,
+                       std::string& md5, std::string& sha1, std::string& sha256,
+                       const std::optional<platform::FileVersion>& examined) {
+  platform::LongBinaryStream in = platform::LongBinaryStream::ReadFrom(source);
+  return CopyFrom(in, destination, hash, md5, sha1, sha256, examined);
 }
 
 }  // namespace gKestraneGlobals1

@@ -7,6 +7,7 @@
 #include "platform/date.h"
 #include "platform/file_version.h"
 #include "platform/folder_item.h"
+#include "platform/source_file.h"
 #include "platform/status.h"
 
 namespace gKestraneGlobals1 {
@@ -33,6 +34,12 @@ struct CopyResult {
 // now, or whose bytes changed since, is not copied at all, so that a copy is always of the file
 // that was examined.
 CopyResult FS_CopyFile(const platform::FolderItem& source, const platform::FolderItem& destination, bool hash,
+                       std::string& md5, std::string& sha1, std::string& sha256,
+                       const std::optional<platform::FileVersion>& examined = std::nullopt);
+// The same from a source already open: its bytes are read from the first on through the open file
+// itself, so the copy is of that file whatever its path names by now; examined still tells whether
+// its bytes changed since they were judged.
+CopyResult FS_CopyFile(const platform::SourceFile& source, const platform::FolderItem& destination, bool hash,
                        std::string& md5, std::string& sha1, std::string& sha256,
                        const std::optional<platform::FileVersion>& examined = std::nullopt);
 

@@ -19,6 +19,7 @@ FileVersion VersionOf(const struct stat& st) {
   version.inode = static_cast<std::uint64_t>(st.st_ino);
   version.length = static_cast<std::uint64_t>(st.st_size);
   version.modification = ModificationTime(st);
+  version.links = static_cast<std::uint64_t>(st.st_nlink);
 #ifdef __APPLE__
   version.change = {st.st_ctimespec.tv_sec, st.st_ctimespec.tv_nsec};
 #else

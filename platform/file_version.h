@@ -23,13 +23,26 @@ struct FileDates {
 // What moves whenever a file's bytes do, and which file it is. The change time moves even when a
 // writer puts the old modification time back, and no one can set it; a file put in another's
 // place by rename has another device or inode.
+//
+// None of it is the bytes themselves: a rewrite of the same length within the same tick of the
+// file system's clock (a second on ext3, two on FAT) leaves every field as it was.
 struct FileVersion {
   std::uint64_t device = 0;
   std::uint64_t inode = 0;
   std::uint64_t length = 0;
   FileTime modification;
   FileTime change;
+  std::uint64_t links = 0;  // names the file has in its file system
   friend bool operator==(const FileVersion&, const FileVersion&) = default;
+
+  // Whether now may hold other bytes than this version held. The change time also moves when a
+  // name of the file is added or removed, as when a browser renames a new preview over it; that
+  // move alone says nothing of the bytes, so a change time that moved with the number of names is
+  // not taken for a write.
+  bool SameBytes(const FileVersion& now) const {
+    return device == now.device && inode == now.inode && length == now.length && modification == now.modification &&
+           (change == now.change || links != now.links);
+  }
 };
 
 FileTime ModificationTime(const struct stat& st);

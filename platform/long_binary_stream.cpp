@@ -110,6 +110,7 @@ LongBinaryStream::LongBinaryStream(LongBinaryStream&& other) noexcept
       path_(std::move(other.path_)),
       length_(other.length_),
       status_(std::move(other.status_)),
+      read_(other.read_),
       written_(other.written_),
       flush_asked_(other.flush_asked_),
       early_write_back_(other.early_write_back_),
@@ -123,6 +124,7 @@ LongBinaryStream& LongBinaryStream::operator=(LongBinaryStream&& other) noexcept
     path_ = std::move(other.path_);
     length_ = other.length_;
     status_ = std::move(other.status_);
+    read_ = other.read_;
     written_ = other.written_;
     flush_asked_ = other.flush_asked_;
     early_write_back_ = other.early_write_back_;
@@ -160,12 +162,31 @@ LongBinaryStream LongBinaryStream::OpenForReading(const FolderItem& file) {
   }
   const int flags = ::fcntl(fd, F_GETFL);
   if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  stream.Adopt(fd, static_cast<std::uint64_t>(st.st_size));
+  return stream;
+}
+
+LongBinaryStream LongBinaryStream::ReadFrom(const SourceFile& file) {
+  LongBinaryStream stream;
+  stream.path_ = file.path();
+  // Reads go by offset (pread), so sharing the open file with its other readers moves nothing of theirs.
+  const int fd = ::fcntl(file.fd(), F_DUPFD_CLOEXEC, 0);
+  struct stat st {};
+  if (fd < 0 || ::fstat(fd, &st) != 0) {
+    stream.status_ = Status::FromErrno("cannot read " + stream.path_, errno);
+    if (fd >= 0) ::close(fd);
+    return stream;
+  }
+  stream.Adopt(fd, static_cast<std::uint64_t>(st.st_size));
+  return stream;
+}
+
+void LongBinaryStream::Adopt(int fd, std::uint64_t length) {
 #ifdef POSIX_FADV_SEQUENTIAL
   ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);  // a hint only: its failure changes nothing
 #endif
-  stream.fd_ = fd;
-  stream.length_ = static_cast<std::uint64_t>(st.st_size);
-  return stream;
+  fd_ = fd;
+  length_ = length;
 }
 
 LongBinaryStream LongBinaryStream::CreateNew(const FolderItem& file) {
@@ -180,13 +201,18 @@ Status LongBinaryStream::Read(std::span<char> buffer, std::size_t& got) {
   got = 0;
   if (fd_ < 0) return Status::Fail("cannot read " + path_ + ": the file is not open");
   while (got < buffer.size()) {
-    const ssize_t n = ::read(fd_, buffer.data() + got, buffer.size() - got);
+    std::size_t length = buffer.size() - got;
+    const int injected = io_faults::Before(io_faults::Call::kRead, path_, length);
+    const ssize_t n =
+        injected != 0 ? -1 : ::pread(fd_, buffer.data() + got, length, static_cast<off_t>(read_));
     if (n < 0) {
-      if (errno == EINTR) continue;
-      return Status::FromErrno("cannot read " + path_, errno);
+      const int err = injected != 0 ? injected : errno;
+      if (err == EINTR) continue;
+      return Status::FromErrno("cannot read " + path_, err);
     }
     if (n == 0) break;  // end of file
     got += static_cast<std::size_t>(n);
+    read_ += static_cast<std::uint64_t>(n);
   }
   return Status::Ok();
 }

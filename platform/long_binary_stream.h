@@ -10,6 +10,7 @@
 
 #include "platform/file_version.h"
 #include "platform/folder_item.h"
+#include "platform/source_file.h"
 #include "platform/status.h"
 
 namespace platform {
@@ -26,6 +27,9 @@ class LongBinaryStream {
   // Opens a regular file for reading. Anything else (a folder, a device, a pipe) is refused, since
   // its length says nothing about what a read would give.
   static LongBinaryStream OpenForReading(const FolderItem& file);
+  // Reads a file that is already open, from its first byte, through a descriptor of its own on the
+  // same open file: the path is never looked up again.
+  static LongBinaryStream ReadFrom(const SourceFile& file);
   // Creates a new file for writing. Fails when anything of that name exists, a dangling link
   // included, so nothing existing is ever written through.
   static LongBinaryStream CreateNew(const FolderItem& file);
@@ -63,6 +67,7 @@ class LongBinaryStream {
  private:
   class BackgroundFlush;
 
+  void Adopt(int fd, std::uint64_t length);  // a descriptor open for reading on a regular file
   Status WriteBack(std::uint64_t offset, std::uint64_t length);
   Status StopBackgroundFlush();
 
@@ -70,6 +75,7 @@ class LongBinaryStream {
   std::string path_;
   std::uint64_t length_ = 0;
   Status status_;
+  std::uint64_t read_ = 0;         // bytes read so far: the next read starts there
   std::uint64_t written_ = 0;      // bytes written so far
   std::uint64_t flush_asked_ = 0;  // bytes a flush has been asked for
   bool early_write_back_ = true;   // false once the file turned out not to support starting it early

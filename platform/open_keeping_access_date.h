@@ -10,5 +10,7 @@ namespace platform {
 // the file is opened without it, and reading may move the access date as any read does.
 // Gives the descriptor, or -1 with errno set, as open does.
 int OpenKeepingAccessDate(const std::string& path, int flags);
+// The same as openat(folder_fd, path, flags): a relative path is taken from that open folder.
+int OpenAtKeepingAccessDate(int folder_fd, const std::string& path, int flags);
 
 }  // namespace platform

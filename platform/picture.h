@@ -10,6 +10,7 @@
 #include "platform/file_version.h"
 #include "platform/opened.h"
 #include "platform/rgb_surface.h"
+#include "platform/source_file.h"
 #include "platform/stop_signal.h"
 
 namespace platform {
@@ -94,5 +95,9 @@ using PictureOpen = Opened<std::shared_ptr<Picture>>;
 // (WebP, and TIFF a strip or tile at a time) finishes that decode first: within kMaxPictureWork,
 // about a second.
 PictureOpen OpenAsJPEGMBS(const FolderItem& item, StopSignal stop = {});
+// The same from a file already open: its pixels are read through its descriptor alone.
+PictureOpen OpenAsJPEGMBS(std::shared_ptr<const SourceFile> file, StopSignal stop = {});
+// A file already open decoded as FolderItem::OpenAsPicture decodes it, through its descriptor alone.
+PictureOpen OpenAsPicture(std::shared_ptr<const SourceFile> file, StopSignal stop = {});
 
 }  // namespace platform

@@ -1,8 +1,7 @@
-// PictureFile over open, fstat and pread, with one reusable chunk buffer.
+// PictureFile over pread on a SourceFile's descriptor, with one reusable chunk buffer.
 #include "platform/picture_file.h"
 
 #include "platform/io_faults.h"
-#include "platform/open_keeping_access_date.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -19,25 +18,8 @@ constexpr std::size_t kChunkSize = 64 * 1024;
 
 }  // namespace
 
-Opened<std::unique_ptr<PictureFile>> PictureFile::Open(const std::string& path, StopSignal stop) {
-  // O_NONBLOCK keeps open() itself from waiting for a writer on a FIFO; O_NOCTTY keeps a
-  // terminal from becoming ours.
-  const int fd = OpenKeepingAccessDate(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) {
-    if (errno == ENOENT) return NoPicture::NotAPicture();  // removed since it was listed
-    return NoPicture::Unreadable(std::strerror(errno));
-  }
-  struct stat st {};
-  if (::fstat(fd, &st) != 0) {
-    const int err = errno;
-    ::close(fd);
-    return NoPicture::Unreadable(std::strerror(err));
-  }
-  if (!S_ISREG(st.st_mode)) {
-    ::close(fd);
-    return NoPicture::NotAPicture();
-  }
-  return std::unique_ptr<PictureFile>(new PictureFile(fd, path, std::move(stop), VersionOf(st)));
+std::unique_ptr<PictureFile> PictureFile::Over(std::shared_ptr<const SourceFile> file, StopSignal stop) {
+  return std::unique_ptr<PictureFile>(new PictureFile(std::move(file), std::move(stop)));
 }
 
 NoPicture PictureFile::WhyNoPicture() const {
@@ -46,9 +28,7 @@ NoPicture PictureFile::WhyNoPicture() const {
   return NoPicture::NotAPicture();
 }
 
-PictureFile::~PictureFile() {
-  if (fd_ >= 0) ::close(fd_);
-}
+PictureFile::~PictureFile() = default;
 
 bool PictureFile::StopRequested() {
   if (!stopped_ && stop_ && stop_()) stopped_ = true;
@@ -118,8 +98,8 @@ std::int64_t PictureFile::ReadAt(std::uint64_t offset, std::uint8_t* out, std::s
 
 ssize_t PictureFile::Pread(void* out, std::size_t size, std::uint64_t offset) {
   std::size_t length = size;
-  const int injected = io_faults::Before(io_faults::Call::kRead, path_, length);
-  const ssize_t n = injected != 0 ? -1 : ::pread(fd_, out, length, static_cast<off_t>(offset));
+  const int injected = io_faults::Before(io_faults::Call::kRead, file_->path(), length);
+  const ssize_t n = injected != 0 ? -1 : ::pread(file_->fd(), out, length, static_cast<off_t>(offset));
   if (injected != 0) errno = injected;
   if (n < 0 && errno != EINTR && read_error_ == 0) read_error_ = errno;
   return n;
@@ -127,7 +107,7 @@ ssize_t PictureFile::Pread(void* out, std::size_t size, std::uint64_t offset) {
 
 std::int64_t PictureFile::Size() const {
   struct stat st {};
-  if (::fstat(fd_, &st) != 0) return -1;
+  if (::fstat(file_->fd(), &st) != 0) return -1;
   return st.st_size;
 }
 

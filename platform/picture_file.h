@@ -1,4 +1,4 @@
-// A picture file opened for reading without blocking, read through its descriptor in chunks.
+// A picture file read in chunks through the descriptor of its SourceFile.
 #pragma once
 
 #include <cstddef>
@@ -10,19 +10,16 @@
 
 #include "platform/file_version.h"
 #include "platform/opened.h"
+#include "platform/source_file.h"
 #include "platform/stop_signal.h"
 
 namespace platform {
 
 class PictureFile {
  public:
-  // Opens path and accepts it only when the opened descriptor is a regular file, so a FIFO,
-  // a device, a socket or a folder is refused before anything is read and nothing can block.
-  // All reads go through that descriptor, never through the path again. Once stop is raised,
-  // every read fails, as at the end of the file, so whatever decodes the file ends soon after.
-  // None, with the reason, when it cannot be opened: gone, or no regular file, is not a picture;
-  // any other failure leaves the file unread.
-  static Opened<std::unique_ptr<PictureFile>> Open(const std::string& path, StopSignal stop = {});
+  // Reads file through its descriptor, from its first byte, never through its path. Once stop is
+  // raised, every read fails, as at the end of the file, so whatever decodes the file ends soon after.
+  static std::unique_ptr<PictureFile> Over(std::shared_ptr<const SourceFile> file, StopSignal stop = {});
 
   ~PictureFile();
   PictureFile(const PictureFile&) = delete;
@@ -57,18 +54,16 @@ class PictureFile {
   // came, else the contents.
   NoPicture WhyNoPicture() const;
   // The file as it was opened, before any byte was read: which file, its length and its times.
-  const FileVersion& Version() const { return version_; }
+  const FileVersion& Version() const { return file_->version(); }
 
  private:
-  PictureFile(int fd, std::string path, StopSignal stop, const FileVersion& version)
-      : fd_(fd), path_(std::move(path)), stop_(std::move(stop)), version_(version) {}
+  PictureFile(std::shared_ptr<const SourceFile> file, StopSignal stop)
+      : file_(std::move(file)), stop_(std::move(stop)) {}
   bool Fill();
 
-  int fd_ = -1;
-  std::string path_;
+  std::shared_ptr<const SourceFile> file_;
   StopSignal stop_;
   bool stopped_ = false;
-  FileVersion version_;
   std::uint64_t offset_ = 0;  // file position of buffer_[0]
   std::vector<std::uint8_t> buffer_;
   std::size_t begin_ = 0;  // unread bytes are buffer_[begin_, end_)

@@ -40,23 +40,32 @@ PictureOpen Decode(std::unique_ptr<PictureFile> file) {
 
 }  // namespace
 
-PictureOpen OpenAsJPEGMBS(const FolderItem& item, StopSignal stop) {
-  Opened<std::unique_ptr<PictureFile>> file = PictureFile::Open(item.AbsolutePath(), std::move(stop));
-  if (!file) return file.why();
-  return Decode<JpegDecoder>(std::move(file.value()));
+PictureOpen OpenAsJPEGMBS(std::shared_ptr<const SourceFile> file, StopSignal stop) {
+  return Decode<JpegDecoder>(PictureFile::Over(std::move(file), std::move(stop)));
 }
 
-PictureOpen FolderItem::OpenAsPicture(StopSignal stop) const {
-  Opened<std::unique_ptr<PictureFile>> file = PictureFile::Open(path_, std::move(stop));
-  if (!file) return file.why();
+PictureOpen OpenAsPicture(std::shared_ptr<const SourceFile> source, StopSignal stop) {
+  std::unique_ptr<PictureFile> file = PictureFile::Over(std::move(source), std::move(stop));
   // The content decides the decoder, whatever the name says.
   const std::vector<std::uint8_t> head = file->Peek(kPngSignature.size());
   if (file->ReadError() != 0) return file->WhyNoPicture();
   static constexpr std::uint8_t kJpegStart[2] = {0xFF, 0xD8};
-  if (StartsWith(head, kJpegStart, sizeof kJpegStart)) return Decode<JpegDecoder>(std::move(file.value()));
+  if (StartsWith(head, kJpegStart, sizeof kJpegStart)) return Decode<JpegDecoder>(std::move(file));
   if (StartsWith(head, kPngSignature.data(), kPngSignature.size()))
-    return Decode<PngDecoder>(std::move(file.value()));
-  return Decode<ImageReaderDecoder>(std::move(file.value()));
+    return Decode<PngDecoder>(std::move(file));
+  return Decode<ImageReaderDecoder>(std::move(file));
+}
+
+PictureOpen OpenAsJPEGMBS(const FolderItem& item, StopSignal stop) {
+  Opened<std::shared_ptr<const SourceFile>> file = SourceFile::Open(item.AbsolutePath());
+  if (!file) return file.why();
+  return OpenAsJPEGMBS(std::move(file.value()), std::move(stop));
+}
+
+PictureOpen FolderItem::OpenAsPicture(StopSignal stop) const {
+  Opened<std::shared_ptr<const SourceFile>> file = SourceFile::Open(path_);
+  if (!file) return file.why();
+  return platform::OpenAsPicture(std::move(file.value()), std::move(stop));
 }
 
 }  // namespace platform

@@ -1,10 +1,12 @@
 // What an entry of a folder is before anything reads it: a file to read, a folder, gone, or unreadable.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "platform/folder_item.h"
+#include "platform/source_file.h"
 
 namespace platform {
 
@@ -16,13 +18,20 @@ struct EntryCheck {
     kUnreadable,  // there, but it cannot be read: reason says why
   };
   Kind kind = Kind::kGone;
-  std::string reason;                      // kUnreadable: the OS's reason, or "not a regular file"
-  std::optional<std::string> link_target;  // a symbolic link: the full path it resolves to, if any
+  std::string reason;  // kUnreadable: the OS's reason, or "not a regular file"
+  // A symbolic link, or a name that led to another file by the time it was opened: the full path of
+  // the file that was opened, taken from the open file itself.
+  std::optional<std::string> link_target;
+  // kFile: the file, open for reading. Everything read of the entry from now on, to decode it and
+  // to copy it, is read through it.
+  std::shared_ptr<const SourceFile> file;
 };
 
-// Looks at the entry before it is decoded. A FIFO, socket or device is never opened, so nothing
-// here can block; a regular file is opened, its first byte read, and closed again, to learn
-// whether it can be read.
-EntryCheck CheckEntry(const FolderItem& entry);
+// Looks at the entry `entry.Name()` of the folder open as folder_fd, reached from that descriptor
+// and never through the folder's path, so that a folder renamed or swapped meanwhile cannot hand
+// over another folder's entry. A FIFO, socket or device is never opened, so nothing here can
+// block; a regular file is opened once, and its first byte read, to learn whether it can be read.
+// entry's path only names the entry in messages.
+EntryCheck CheckEntry(int folder_fd, const FolderItem& entry);
 
 }  // namespace platform

@@ -20,6 +20,7 @@
 #include "platform/int_convert.h"
 #include "platform/picture.h"
 #include "platform/source_entry.h"
+#include "platform/source_file.h"
 #include "platform/text_compare.h"
 #include "scanner/copy_names.h"
 #include "scanner/run_log.h"
@@ -169,21 +170,24 @@ class Run {
   // The entry as a picture: a name says nothing sure about a file's contents, so a PNG named
   // ".jpeg" is still a picture. The decoders ask the stop signal as they go, so a Stop is
   // answered promptly whatever the picture costs to decode; what they gave up on is not classified.
-  platform::PictureOpen Open(const FolderItem& entry) {
+  platform::PictureOpen Open(const FolderItem& entry, const std::shared_ptr<const platform::SourceFile>& file) {
     const platform::StopSignal stop = [this] { return StopOverdue(); };
-    if (!platform::EqualsIgnoreCase(gKestraneGlobals1::FS_GetExtension(entry), "jpeg")) return entry.OpenAsPicture(stop);
-    platform::PictureOpen picture = platform::OpenAsJPEGMBS(entry, stop);
-    if (!picture && picture.why().kind == platform::NoPicture::Kind::kNotAPicture) picture = entry.OpenAsPicture(stop);
+    if (!platform::EqualsIgnoreCase(gKestraneGlobals1::FS_GetExtension(entry), "jpeg"))
+      return platform::OpenAsPicture(file, stop);
+    platform::PictureOpen picture = platform::OpenAsJPEGMBS(file, stop);
+    if (!picture && picture.why().kind == platform::NoPicture::Kind::kNotAPicture)
+      picture = platform::OpenAsPicture(file, stop);
     return picture;
   }
 
   // Opens, classifies and, on a match, copies one entry. False when the run cannot go on.
   bool Visit(const FolderItem& entry, SourceListing& listing) {
-    const platform::EntryCheck check = platform::CheckEntry(entry);
+    // The entry is opened once, here, through the source folder held open; the decoder and the copy
+    // read that open file, so they read the same bytes whatever happens to the names meanwhile.
+    const platform::EntryCheck check = platform::CheckEntry(listing.FolderFd(), entry);
     platform::PictureOpen picture = nullptr;
-    if (check.kind == platform::EntryCheck::Kind::kFile) picture = Open(entry);
-    // The entry was reached by its path: it is the source folder's only if that is still the
-    // folder the run began with.
+    if (check.kind == platform::EntryCheck::Kind::kFile) picture = Open(entry, check.file);
+    // The log names the entry by the folder's path: that path must still lead to the folder.
     if (const platform::Status same = listing.SameFolder(); !same) {
       EndEarly(same.message());
       return false;
@@ -234,9 +238,9 @@ class Run {
     }
 
     std::string md5, sha1, sha256;
-    // Only the file whose pixels gave the label is copied, however the entry has changed since.
+    // The very file whose pixels gave the label is copied, and not if its bytes changed since.
     gKestraneGlobals1::CopyResult result =
-        gKestraneGlobals1::FS_CopyFile(entry, *copy, true, md5, sha1, sha256, picture.Examined());
+        gKestraneGlobals1::FS_CopyFile(*check.file, *copy, true, md5, sha1, sha256, picture.Examined());
     if (label_folder.made) unsynced_label_folders_ = true;
     if (result.ok() && unsynced_label_folders_) {
       // The copy is on the disk only once the entry of its label folder is too, even when the copy

@@ -1,4 +1,4 @@
-// SourceListing: opendir/readdir with a change check by fstat on the open folder.
+// SourceListing: readdir through the folder held open, with a change check by fstat on it.
 #include "scanner/source_listing.h"
 
 #include <dirent.h>
@@ -14,6 +14,10 @@
 namespace scanner {
 
 SourceListing::SourceListing(platform::FolderItem folder) : folder_(std::move(folder)) {}
+
+SourceListing::~SourceListing() {
+  if (folder_fd_ >= 0) ::close(folder_fd_);
+}
 
 std::int32_t SourceListing::Count() {
   List(false);
@@ -33,8 +37,11 @@ std::optional<platform::FolderItem> SourceListing::Next() {
 }
 
 platform::Status SourceListing::SameFolder() const {
+  if (!identity_) return platform::Status::Ok();
   struct stat st {};
-  if (!identity_ || ::stat(folder_.AbsolutePath().c_str(), &st) != 0) return platform::Status::Ok();
+  // A path that leads nowhere now names none of the entries the run goes on to read.
+  if (::stat(folder_.AbsolutePath().c_str(), &st) != 0)
+    return platform::Status::FromErrno("cannot read the source folder " + folder_.AbsolutePath(), errno);
   if (identity_->first == static_cast<std::uint64_t>(st.st_dev) && identity_->second == static_cast<std::uint64_t>(st.st_ino))
     return platform::Status::Ok();
   return Replaced();
@@ -52,23 +59,25 @@ void SourceListing::List(bool even_if_unchanged) {
     cursor_ = 0;
     stamp_.reset();
   };
-  const int fd = platform::OpenKeepingAccessDate(folder_.AbsolutePath(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return failed(platform::Status::FromErrno("cannot read the source folder " + folder_.AbsolutePath(), errno));
+  constexpr int kFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+  if (folder_fd_ < 0) {
+    folder_fd_ = platform::OpenKeepingAccessDate(folder_.AbsolutePath(), kFlags);
+    if (folder_fd_ < 0)
+      return failed(platform::Status::FromErrno("cannot read the source folder " + folder_.AbsolutePath(), errno));
+  }
+  // The path is looked at only to learn whether it still leads to the folder held open.
+  if (const platform::Status same = SameFolder(); !same) return failed(same);
   struct stat st {};
-  Stamp stamp;
-  if (::fstat(fd, &st) == 0) {
-    stamp = Stamp{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
-                  st.st_mtim.tv_sec, st.st_mtim.tv_nsec, st.st_ctim.tv_sec, st.st_ctim.tv_nsec};
-    if (!identity_) identity_.emplace(stamp.device, stamp.inode);
-    if (identity_->first != stamp.device || identity_->second != stamp.inode) {
-      ::close(fd);
-      return failed(Replaced());
-    }
-  }
-  if (!even_if_unchanged && stamp_ && *stamp_ == stamp) {
-    ::close(fd);
-    return;
-  }
+  if (::fstat(folder_fd_, &st) != 0)
+    return failed(platform::Status::FromErrno("cannot read the source folder " + folder_.AbsolutePath(), errno));
+  const Stamp stamp{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
+                    st.st_mtim.tv_sec, st.st_mtim.tv_nsec, st.st_ctim.tv_sec, st.st_ctim.tv_nsec};
+  if (!identity_) identity_.emplace(stamp.device, stamp.inode);
+  if (!even_if_unchanged && stamp_ && *stamp_ == stamp) return;
+  // A listing of its own each time, from the start of the folder held open.
+  const int fd = platform::OpenAtKeepingAccessDate(folder_fd_, ".", kFlags);
+  if (fd < 0)
+    return failed(platform::Status::FromErrno("cannot read the source folder " + folder_.AbsolutePath(), errno));
   DIR* dir = ::fdopendir(fd);  // takes the descriptor over
   if (dir == nullptr) {
     const int err = errno;

@@ -1,4 +1,4 @@
-// The entries of the scan's source folder, read by position, listed again only when the folder changes.
+// The entries of the scan's source folder, listed again only when the folder changes, reached through the folder held open.
 #pragma once
 
 #include <cstdint>
@@ -19,9 +19,16 @@ namespace scanner {
 // added meanwhile included. Listing the folder at every pass would make a scan quadratic in the
 // folder's size, so it is listed again only when its identity or change times differ from those
 // seen at the last listing.
+//
+// The folder is opened once, at the first listing, and held open for the whole run: every listing
+// and every entry is reached through that descriptor, so a folder renamed away, or swapped for
+// another and swapped back, can never hand over another folder's entries.
 class SourceListing {
  public:
   explicit SourceListing(platform::FolderItem folder);
+  ~SourceListing();
+  SourceListing(const SourceListing&) = delete;
+  SourceListing& operator=(const SourceListing&) = delete;
 
   // The number of entries, refreshed when the folder changed. 0 when the folder cannot be read.
   std::int32_t Count();
@@ -32,9 +39,12 @@ class SourceListing {
   // whatever its change times say, since an entry added within the same tick of the clock as the
   // last listing leaves them unchanged; none when that finds nothing new either.
   std::optional<platform::FolderItem> Next();
-  // Ok while the folder's path still leads to the folder first listed; why not otherwise. An entry
-  // reached by its path before this says ok came from the source folder.
+  // Ok while the folder's path still leads to the folder first listed; why not otherwise. The
+  // entries are read from that folder whatever its path leads to, but the run log names them by
+  // that path, so a path that leads elsewhere would make the log's names untrue.
   platform::Status SameFolder() const;
+  // The folder, open since the first listing, to reach its entries from; -1 until it could be opened.
+  int FolderFd() const { return folder_fd_; }
   // Entries handed out so far.
   std::int32_t HandedOut() const { return static_cast<std::int32_t>(handed_out_.size()); }
   // Why the folder could not be listed at the last listing; ok when it could. A folder put in the
@@ -53,6 +63,7 @@ class SourceListing {
   platform::Status Replaced() const;
 
   platform::FolderItem folder_;
+  int folder_fd_ = -1;
   std::vector<std::string> names_;
   std::optional<Stamp> stamp_;
   std::optional<std::pair<std::uint64_t, std::uint64_t>> identity_;  // device and inode first listed

@@ -745,56 +745,130 @@ class CallRecorder : public platform::io_faults::Hook {
   std::map<std::pair<Call, std::string>, int> seen_;
 };
 
-// A browser saves a preview by writing a new file and renaming it over the old one; it can do so
-// after the entry was examined and before it is copied. The copy must then not be of the other file:
-// no byte of it lands under the label, and its record has neither digests nor a creation date.
+// A file written to in place after it was examined is not copied: no byte of it lands under the
+// label, and its record has neither digests nor a creation date.
 TEST_F(ScanRunTest, AnEntryChangedAfterItWasExaminedIsNotCopied) {
+  const std::string entry = AddFile("fb.png", EncodePng(tmtest::PictureForRule(0, 1), tmtest::PngForm::kRgb));
+  // The entry's trial read, then the first read of the open picture: the change comes while the
+  // picture holds the file that it examines, before the copy reads it.
+  CallRecorder recorder(source_);
+  bool changed = false;
+  recorder.act_at = CallRecorder::Act{CallRecorder::Call::kRead, entry, 2, [&] {
+                                        std::ofstream(entry, std::ios::binary | std::ios::app) << "more";
+                                        changed = true;
+                                      }};
+  RecordingView view;
+  Run(view);
+  ASSERT_TRUE(changed);
+  EXPECT_FALSE(FolderItem(run_ + "/facebook/facebook - 001.png").Exists());
+  const std::vector<std::string> log = tmtest::ReadLines(run_ + "/Log.txt");
+  ASSERT_EQ(RecordedNames(run_), std::vector<std::string>{"fb.png"});
+  const auto record = std::find(log.begin(), log.end(), "Source - " + entry);
+  ASSERT_NE(record, log.end());
+  EXPECT_EQ(record[2], "Created") << "no date of a file that was not examined";
+  EXPECT_THAT(record[3], HasSubstr("the source changed after it was examined"));
+  EXPECT_THAT(record[5], StartsWith("Copy failed"));
+  EXPECT_TRUE(view.told.empty()) << "one entry's change does not end the run";
+}
+
+// Whatever the entry's name or its folder's name lead to after the entry was first looked at, the
+// file decoded, copied and digested is the one that was opened then: a link re-pointed, a file
+// renamed over the entry, or the source folder swapped for another and back. The swap comes at the
+// entry's trial read, at the decoder's first read, or at the copy's read (the entry's last).
+TEST_F(ScanRunTest, TheFileOpenedFirstIsTheOneDecodedAndCopiedWhateverItsNamesLeadTo) {
   using tmtest::PngForm;
-  const std::string match = EncodePng(tmtest::PictureForRule(0, 1), PngForm::kRgb);
-  const std::string other = EncodePng(tmtest::RgbPicture(1000, 100, 0x000000), PngForm::kRgb);
-  const struct {
-    const char* what;
-    std::function<void(const std::string& path)> change;
-    const char* reason;
-  } cases[] = {
-      {"replaced by rename",
-       [&](const std::string& path) {
-         WriteFileAt(path + ".new", other);
-         std::filesystem::rename(path + ".new", path);
-       },
-       "the source was replaced by another file after it was examined"},
-      {"written to in place",
-       [&](const std::string& path) { std::ofstream(path, std::ios::binary | std::ios::app) << "more"; },
-       "the source changed after it was examined"},
+  const std::string examined = EncodePng(tmtest::PictureForRule(0, 1), PngForm::kRgb);
+  // Another match, so that reading it anywhere would give a record of the wrong bytes.
+  const std::string other = examined + "other bytes";
+  const auto put = [](const std::string& path, const std::string& bytes) {
+    WriteFileAt(path + ".new", bytes);
+    std::filesystem::rename(path + ".new", path);
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    const std::string folder = tmp_ / (std::string("source-") + c.what);
-    const std::string run = tmp_ / (std::string("run-") + c.what);
-    ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
-    ASSERT_EQ(::mkdir(run.c_str(), 0755), 0);
-    const std::string entry = folder + "/fb.png";
-    WriteFileAt(entry, match);
-    // The entry's trial read, then the first read of the open picture: the change comes while the
-    // picture holds the file that it examines, before the copy opens the entry.
-    CallRecorder recorder(folder);
-    bool changed = false;
-    recorder.act_at = CallRecorder::Act{CallRecorder::Call::kRead, entry, 2, [&] {
-                                          c.change(entry);
-                                          changed = true;
-                                        }};
-    RecordingView view;
-    RunUnstopped(folder, run, view);
-    ASSERT_TRUE(changed);
-    EXPECT_FALSE(FolderItem(run + "/facebook/facebook - 001.png").Exists());
-    const std::vector<std::string> log = tmtest::ReadLines(run + "/Log.txt");
-    ASSERT_EQ(RecordedNames(run), std::vector<std::string>{"fb.png"});
-    const auto record = std::find(log.begin(), log.end(), "Source - " + entry);
-    ASSERT_NE(record, log.end());
-    EXPECT_EQ(record[2], "Created") << "no date of a file that was not examined";
-    EXPECT_THAT(record[3], HasSubstr(c.reason));
-    EXPECT_THAT(record[5], StartsWith("Copy failed"));
-    EXPECT_TRUE(view.told.empty()) << "one entry's change does not end the run";
+  struct Case {
+    const char* what;
+    const char* entry;  // its name in the source folder
+    // Makes the names lead elsewhere; the second step, when there is one, comes at the next read.
+    std::function<void(const std::string& source, const std::string& entry)> swap, swap_back;
+  };
+  const Case cases[] = {
+      {"a link re-pointed", "link.png",
+       [&](const std::string& source, const std::string& entry) {
+         const std::string elsewhere = source + "-elsewhere.png";  // beside the source folder
+         WriteFileAt(elsewhere, other);
+         ASSERT_EQ(::symlink(elsewhere.c_str(), (entry + ".link").c_str()), 0);
+         std::filesystem::rename(entry + ".link", entry);
+       },
+       nullptr},
+      {"a file renamed over the entry", "fb.png", [&](const std::string&, const std::string& entry) { put(entry, other); },
+       nullptr},
+      {"the folder swapped away and back", "fb.png",
+       [&](const std::string& source, const std::string&) {
+         std::filesystem::rename(source, source + ".away");
+         std::filesystem::rename(source + ".twin", source);
+       },
+       [&](const std::string& source, const std::string&) {
+         std::filesystem::rename(source, source + ".twin");
+         std::filesystem::rename(source + ".away", source);
+       }},
+  };
+  const std::pair<const char*, int> steps[] = {{"the trial read", 1}, {"the decoder's first read", 2}, {"the copy's read", 0}};
+  int n = 0;
+  for (const Case& c : cases) {
+    for (const auto& [step, nth] : steps) {
+      SCOPED_TRACE(std::string(c.what) + " at " + step);
+      const std::string dir = tmp_ / ("case-" + std::to_string(n++));
+      const std::string source = dir + "/source", run = dir + "/run", entry = source + "/" + c.entry;
+      for (const std::string& folder : {dir, source, run, source + ".twin"}) ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+      WriteFileAt(source + ".twin/" + c.entry, other);
+      std::string target = entry;
+      if (std::string(c.entry) == "link.png") {
+        target = dir + "/examined.png";
+        ASSERT_EQ(::symlink(target.c_str(), entry.c_str()), 0);
+      }
+      WriteFileAt(target, examined);
+      // The copy's read is the entry's last: a run left alone tells how many reads come before it.
+      int reads = nth;
+      if (reads == 0) {
+        CallRecorder count(dir);
+        ASSERT_EQ(::mkdir((dir + "/run-counted").c_str(), 0755), 0);
+        RecordingView view;
+        RunUnstopped(source, dir + "/run-counted", view);
+        reads = static_cast<int>(std::count(count.calls.begin(), count.calls.end(),
+                                            std::pair{CallRecorder::Call::kRead, entry}));
+        ASSERT_GE(reads, 3);
+        std::filesystem::remove_all(dir + "/run-counted");
+      }
+      CallRecorder recorder(dir);
+      bool swapped = false, swapped_back = false;
+      int seen = 0;
+      recorder.fail = [&](CallRecorder::Call call, const std::string& path) {
+        if (call != CallRecorder::Call::kRead || path != entry) return 0;
+        if (++seen == reads) {
+          c.swap(source, entry);
+          swapped = true;
+        } else if (seen == reads + 1 && c.swap_back) {
+          c.swap_back(source, entry);
+          swapped_back = true;
+        }
+        return 0;
+      };
+      RecordingView view;
+      RunUnstopped(source, run, view);
+      ASSERT_TRUE(swapped);
+      // A folder still swapped when the run looks at its path again ends the run, after the record.
+      const bool still_swapped = c.swap_back && !swapped_back;
+      if (still_swapped) c.swap_back(source, entry);
+      const std::vector<std::string> log = tmtest::ReadLines(run + "/Log.txt");
+      ASSERT_EQ(RecordedNames(run), std::vector<std::string>{c.entry});
+      const std::string source_line = "Source - " + entry + (target != entry ? " -> " + target : "");
+      const auto record = std::find(log.begin(), log.end(), source_line);
+      ASSERT_NE(record, log.end()) << "the record names the file that was opened";
+      EXPECT_EQ(record[5], "SHA256 - " + Sha256Hex(examined));
+      EXPECT_EQ(tmtest::ReadFile(run + "/facebook/facebook - 001.png"), examined);
+      EXPECT_THAT(log.back(), StartsWith("Completed - "));
+      EXPECT_EQ(std::count_if(log.begin(), log.end(), [](const std::string& line) { return line.rfind("Ended early", 0) == 0; }),
+                still_swapped ? 1 : 0);
+    }
   }
 }
 
