@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "common/chunk_fan_out.h"
+#include "platform/file_move.h"
 #include "platform/file_sync.h"
 #include "platform/hash.h"
 #include "platform/long_binary_stream.h"
@@ -27,14 +28,17 @@ Status SyncEntry(const platform::FolderItem& file) {
   return folder ? platform::SyncFolder(folder->AbsolutePath()) : Status::Ok();
 }
 
-// A copy that did not complete must not be mistaken for one that did: its file goes.
-CopyResult Abandon(platform::LongBinaryStream& out, const platform::FolderItem& destination,
-                   CopyResult result, Status why, bool destination_failed) {
+// A copy that did not complete must not be mistaken for one that did: its file goes, whether it is
+// still under the name it is written under or already under its own.
+// whole: the file is the whole copy under its own name, and only that name may not last.
+CopyResult Abandon(platform::LongBinaryStream& out, const platform::FolderItem& file, CopyResult result, Status why,
+                   bool destination_failed, bool whole = false) {
   out.Close();  // the copy is going anyway; only the removal's outcome matters now
-  if (const Status removed = destination.Delete(); !removed)
-    why = why.WithMore("; the incomplete copy remains: " + removed.message());
-  else if (const Status synced = SyncEntry(destination); !synced)
-    why = why.WithMore("; the incomplete copy's removal may not survive a crash: " + synced.message());
+  const std::string what = whole ? "the copy" : "the incomplete copy";
+  if (const Status removed = file.Delete(); !removed)
+    why = why.WithMore("; " + what + " remains: " + removed.message());
+  else if (const Status synced = SyncEntry(file); !synced)
+    why = why.WithMore("; " + what + "'s removal may not survive a crash: " + synced.message());
   return Failed(std::move(result), std::move(why), destination_failed);
 }
 
@@ -78,7 +82,11 @@ CopyResult CopyFrom(platform::LongBinaryStream& in, const platform::FolderItem& 
     result.source_created =
         platform::Date::FromUnixTime(dates.creation->seconds, dates.creation->nanoseconds);
 
-  platform::LongBinaryStream out = platform::LongBinaryStream::CreateNew(destination);
+  // A name that is taken is refused before anything is read or written.
+  if (Status free = platform::NameIsFree(destination); !free) return Failed(std::move(result), free, true);
+  // The bytes go under a name that no one can take for a copy's until they are whole and on the disk.
+  const platform::FolderItem partial = CopyInProgress(destination);
+  platform::LongBinaryStream out = platform::LongBinaryStream::CreateNew(partial);
   if (!out.IsOpen()) return Failed(std::move(result), out.status(), true);
 
   std::optional<platform::MD5> md5_digest;
@@ -100,25 +108,25 @@ CopyResult CopyFrom(platform::LongBinaryStream& in, const platform::FolderItem& 
   const bool in_parallel = hash && in.Length() > kFanOutChunkSize;
   const FanOutResult pass = FanOutChunks(in, consumers, in_parallel);
   if (!pass.status)
-    return Abandon(out, destination, std::move(result), pass.status, pass.failed_consumer == 0);
+    return Abandon(out, partial, std::move(result), pass.status, pass.failed_consumer == 0);
   // A source written to while it is read gives a copy of no single state of it, even when its length
   // stays the same.
   FileVersion after;
-  if (Status s = in.Version(after); !s) return Abandon(out, destination, std::move(result), s, false);
+  if (Status s = in.Version(after); !s) return Abandon(out, partial, std::move(result), s, false);
   if (!before.SameBytes(after) || pass.bytes != before.length)
     return Abandon(
         out, destination, std::move(result),
         Status::Fail("cannot copy " + in.path() + ": the source changed while it was read (" +
                      ChangeSeen(before, after, pass.bytes) + ")"),
         false);
-  if (Status s = in.Close(); !s) return Abandon(out, destination, std::move(result), s, false);
+  if (Status s = in.Close(); !s) return Abandon(out, partial, std::move(result), s, false);
 
   std::string md5_value, sha1_value, sha256_value;
   if (hash) {
     for (auto [digest, value] : {std::pair<platform::Digest*, std::string*>{&*md5_digest, &md5_value},
                                  {&*sha1_digest, &sha1_value},
                                  {&*sha256_digest, &sha256_value}}) {
-      if (Status s = digest->Final(*value); !s) return Abandon(out, destination, std::move(result), s, false);
+      if (Status s = digest->Final(*value); !s) return Abandon(out, partial, std::move(result), s, false);
     }
   }
 
@@ -127,9 +135,11 @@ CopyResult CopyFrom(platform::LongBinaryStream& in, const platform::FolderItem& 
   result.dates_status = out.SetDates(dates);
   // The copy is complete only when a crash or a failing disk can no longer take it away: its bytes
   // and dates, and the folder entry that names it.
-  if (Status s = out.Sync(); !s) return Abandon(out, destination, std::move(result), s, true);
-  if (Status s = out.Close(); !s) return Abandon(out, destination, std::move(result), s, true);
-  if (Status s = SyncEntry(destination); !s) return Abandon(out, destination, std::move(result), s, true);
+  if (Status s = out.Sync(); !s) return Abandon(out, partial, std::move(result), s, true);
+  if (Status s = out.Close(); !s) return Abandon(out, partial, std::move(result), s, true);
+  if (Status s = platform::MoveNoReplace(partial, destination); !s)
+    return Abandon(out, partial, std::move(result), s, true);
+  if (Status s = SyncEntry(destination); !s) return Abandon(out, destination, std::move(result), s, true, true);
 
   if (hash) {
     md5 = std::move(md5_value);
@@ -140,6 +150,21 @@ CopyResult CopyFrom(platform::LongBinaryStream& in, const platform::FolderItem& 
 }
 
 }  // namespace
+
+platform::FolderItem CopyInProgress(const platform::FolderItem& destination) {
+  constexpr std::size_t kMaxName = 255;  // bytes, on every file system a copy may go to
+  const std::string prefix = ".", suffix = ".part";
+  std::string name = destination.Name();
+  if (prefix.size() + name.size() + suffix.size() > kMaxName) {
+    // Cut between whole UTF-8 characters; the copy's number near its start keeps the name its own.
+    std::size_t keep = kMaxName - prefix.size() - suffix.size();
+    while (keep > 0 && (static_cast<unsigned char>(name[keep]) & 0xC0) == 0x80) --keep;
+    name.resize(keep);
+  }
+  const std::optional<platform::FolderItem> folder = destination.Parent();
+  const std::optional<platform::FolderItem> partial = folder ? folder->Child(prefix + name + suffix) : std::nullopt;
+  return partial.value_or(platform::FolderItem(destination.AbsolutePath() + suffix));
+}
 
 CopyResult FS_CopyFile(const platform::FolderItem& source, const platform::FolderItem& destination, bool hash,
                        std::string& md5, std::string& sha1, std::string& sha256,

@@ -25,8 +25,14 @@ struct CopyResult {
   bool ok() const { return status.ok(); }
 };
 
-// Copies source to destination, which must not exist yet; nothing existing is ever overwritten. A
-// copy completes only once its bytes, its dates and its folder entry are on stable storage; one that
+// The name a copy is written under until it is whole: hidden, beside the copy, and ending in
+// ".part", so that a run killed part of the way through never leaves part of a copy under a copy's
+// name. At most 255 bytes.
+platform::FolderItem CopyInProgress(const platform::FolderItem& destination);
+
+// Copies source to destination, which must not exist yet; nothing existing is ever overwritten. The
+// bytes are written under CopyInProgress(destination), and the file is given its own name only once
+// its bytes and dates are on stable storage; a copy completes when that name is too. A copy that
 // fails on the way, or whose source changes while it is read, is removed. When hash is true and the
 // copy completed, md5, sha1 and sha256 receive the raw digests (16, 20 and 32 bytes) of exactly the
 // bytes written; otherwise they are left as the caller passed them. examined, when given, is the

@@ -15,6 +15,7 @@ enum class Call {
   kSetDates,  // setting a file's dates
   kRead,      // read() or pread() of a file that is examined or copied
   kRemove,    // removing a file or an empty folder
+  kRename,    // giving a finished file its name: path is the name it is to get
 };
 
 // Consulted before every such call. Called from any thread; an implementation must be thread-safe.

@@ -52,7 +52,7 @@ TEST(CopyFileRemoval, ACopyThatCannotBeRemovedStillReportsWhyItFailed) {
   gKestraneGlobals1::CopyResult result;
   bool stuck = false;
   {
-    FullDiskWithAStuckCopy disk(copy);
+    FullDiskWithAStuckCopy disk(gKestraneGlobals1::CopyInProgress(FolderItem(copy)).AbsolutePath());
     result = gKestraneGlobals1::FS_CopyFile(FolderItem(source), FolderItem(copy), true, md5, sha1, sha256);
     stuck = disk.stuck();
   }

@@ -21,6 +21,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "common/copy_file.h"
 #include "common/str_helpers.h"
@@ -273,7 +274,9 @@ TEST(CopyFile, ADestinationThatCannotBeMadeIsReportedAndNothingIsOverwritten) {
     EXPECT_FALSE(result.ok());
     EXPECT_TRUE(result.destination_failed);
     EXPECT_EQ(result.status.os_error(), c.os_error) << result.status.message();
-    EXPECT_NE(result.status.message().find(c.destination), std::string::npos) << result.status.message();
+    // The copy, or the name its bytes would have been written under.
+    EXPECT_NE(result.status.message().find(FolderItem(c.destination).Name()), std::string::npos)
+        << result.status.message();
     ExpectUntouched(d);
   }
   EXPECT_EQ(tmtest::ReadFile(existing), "evidence");
@@ -460,6 +463,63 @@ TEST(CopyFile, ACopyIsCompleteOnlyOnceEveryFlushSucceeded) {
   }
 }
 
+// A run can be killed at any moment. Whenever it is, the copy's folder holds nothing under the copy's
+// name but the whole copy, with its dates: at every disk call of the copy, what the folder holds is
+// looked at as a kill there would leave it.
+TEST(CopyFile, AKillAtAnyStepLeavesNoPartOfACopyUnderItsName) {
+  using Call = platform::io_faults::Call;
+  tmtest::TempFolder tmp;
+  const std::string disk_folder = tmp / "disk";
+  ASSERT_EQ(::mkdir(disk_folder.c_str(), 0755), 0);
+  const std::string bytes = Noise(20 * kMiB + 3, 41);  // written in several steps, flushed on the way
+  const std::string source = tmp.WriteFile("in", bytes);
+  const timespec times[2] = {{1000000000, 0}, {1234567890, 5}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, source.c_str(), times, 0), 0);
+  const std::string out = disk_folder + "/out";
+  const std::string partial = gKestraneGlobals1::CopyInProgress(FolderItem(out)).AbsolutePath();
+
+  class KillPoints : public platform::io_faults::Hook {
+   public:
+    KillPoints(std::string folder, std::function<void(Call)> look)
+        : folder_(std::move(folder)), look_(std::move(look)), replaced_(platform::io_faults::Install(this)) {}
+    ~KillPoints() override { platform::io_faults::Install(replaced_); }
+    int Before(Call call, const std::string& path, std::size_t& length) override {
+      if (path.rfind(folder_, 0) == 0) {
+        std::lock_guard lock(mutex_);
+        look_(call);
+      }
+      return replaced_ != nullptr ? replaced_->Before(call, path, length) : 0;
+    }
+
+   private:
+    std::string folder_;
+    std::function<void(Call)> look_;
+    platform::io_faults::Hook* replaced_;
+    std::mutex mutex_;
+  };
+  std::set<std::string> seen;  // what a kill would have left, step by step
+  KillPoints points(disk_folder, [&](Call call) {
+    for (const std::string& name : FolderItem(disk_folder).EntryNames()) {
+      const std::string path = disk_folder + "/" + name;
+      if (path == partial) {
+        seen.insert(tmtest::ReadFile(path).size() < bytes.size() ? "part" : "whole, unnamed");
+        continue;
+      }
+      ASSERT_EQ(path, out) << "nothing else is ever made";
+      EXPECT_TRUE(tmtest::ReadFile(out) == bytes) << "the copy's name holds the whole copy at call " << static_cast<int>(call);
+      struct stat st {};
+      ASSERT_EQ(::stat(out.c_str(), &st), 0);
+      EXPECT_EQ(st.st_mtim.tv_sec, 1234567890) << "with its date";
+      seen.insert("named");
+    }
+  });
+  Digests d;
+  const CopyResult result = Copy(source, out, d);
+  ASSERT_TRUE(result.ok()) << result.status.message();
+  EXPECT_EQ(seen, (std::set<std::string>{"part", "whole, unnamed", "named"}));
+  EXPECT_EQ(FolderItem(disk_folder).EntryNames(), std::vector<std::string>{"out"});
+}
+
 // A change made to the source once its copy is under way, through another handle, as a program that
 // still writes the file would.
 struct SourceChange {
@@ -576,7 +636,9 @@ TEST(CopyFile, ACopyWhoseDatesAreRefusedIsKeptWithItsDigests) {
   const CopyResult result = Copy(source, out, d);
   ASSERT_TRUE(result.ok()) << result.status.message();
   EXPECT_EQ(result.dates_status.os_error(), EPERM);
-  EXPECT_NE(result.dates_status.message().find(out), std::string::npos) << result.dates_status.message();
+  EXPECT_NE(result.dates_status.message().find(gKestraneGlobals1::CopyInProgress(FolderItem(out)).AbsolutePath()),
+            std::string::npos)
+      << result.dates_status.message();
   EXPECT_TRUE(tmtest::ReadFile(out) == bytes);
   ExpectDigestsOf(bytes, d);
   EXPECT_EQ(disk.Calls(FaultyDisk::Call::kSync), 2);  // kept, so flushed like any other copy

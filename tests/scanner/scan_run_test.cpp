@@ -21,6 +21,7 @@
 
 #include <openssl/evp.h>
 
+#include "common/copy_file.h"
 #include "scanner/scan_run.h"
 #include "tests/scanner/scan_fixtures.h"
 #include "tests/support/crafted_pictures.h"
@@ -878,7 +879,9 @@ TEST_F(ScanRunTest, TheFileOpenedFirstIsTheOneDecodedAndCopiedWhateverItsNamesLe
 TEST_F(ScanRunTest, NamesAreOnTheDiskBeforeARecordReliesOnThem) {
   using Call = CallRecorder::Call;
   AddMatchesOfSeveralLengths(tmp_, 2);
-  const std::string first_copy = run_ + "/facebook/facebook - 001.png";
+  // The first copy fails while its bytes are written, under the name they are written under.
+  const std::string first_copy =
+      gKestraneGlobals1::CopyInProgress(FolderItem(run_ + "/facebook/facebook - 001.png")).AbsolutePath();
   CallRecorder recorder(tmp_.path());
   recorder.fail = [&](Call call, const std::string& path) {
     return call == Call::kWrite && path == first_copy && recorder.Find(Call::kWrite, first_copy) + 1 == recorder.calls.size() ? EIO : 0;
@@ -894,11 +897,15 @@ TEST_F(ScanRunTest, NamesAreOnTheDiskBeforeARecordReliesOnThem) {
   EXPECT_LT(recorder.Find(Call::kSync, run_ + "/facebook", removed), recorder.Find(Call::kWrite, log, removed))
       << "the failed copy's removal is flushed before its record";
   // The second copy's record is the log's first write after that copy.
-  const std::size_t second_copy_written = recorder.Find(Call::kWrite, run_ + "/facebook/facebook - 002.png");
+  const std::size_t second_copy_written = recorder.Find(
+      Call::kWrite, gKestraneGlobals1::CopyInProgress(FolderItem(run_ + "/facebook/facebook - 002.png")).AbsolutePath());
   const std::size_t record = recorder.Find(Call::kWrite, log, second_copy_written);
   ASSERT_LT(record, calls.size());
   const std::size_t run_folder_synced = recorder.Find(Call::kSync, run_, second_copy_written);
   EXPECT_LT(run_folder_synced, record) << "the label folder made by the failed copy is on the disk first";
+  const std::size_t named = recorder.Find(Call::kRename, run_ + "/facebook/facebook - 002.png", second_copy_written);
+  EXPECT_LT(named, record) << "the copy has its own name before its record";
+  EXPECT_LT(recorder.Find(Call::kSync, run_ + "/facebook", named), record) << "and that name is on the disk";
   const RunFolderAudit audit = AuditRunFolder(run_);
   EXPECT_EQ(audit.recorded_copies, 1);
   EXPECT_FALSE(audit.ended_early);
