@@ -11,9 +11,10 @@
 
 namespace tmtest {
 
-// Installs itself for its lifetime, then puts back the hook it replaced. Only paths under its folder
-// are touched; everything else goes to the real disk as usual, so a source folder elsewhere stays
-// healthy.
+// Installs itself for its lifetime, then puts back the hook it replaced. Every call also goes on to
+// that hook, so a disk set up for one test lies over the one the whole run has (a destination
+// without fallocate) instead of hiding it. Only paths under its folder meet this disk's own faults;
+// everything else goes to the disk underneath as usual, so a source folder elsewhere stays healthy.
 class FaultyDisk : public platform::io_faults::Hook {
  public:
   using Call = platform::io_faults::Call;
@@ -26,7 +27,9 @@ class FaultyDisk : public platform::io_faults::Hook {
   // Room left on the disk: writes and reservations take from it. A write that crosses it is cut
   // short to what fits, and every call after that fails with ENOSPC, as a real full disk does.
   // Room reserved for a file is used up by its next writes before the disk is, as with fallocate;
-  // this holds for files written from front to back, which is all that reserve room.
+  // this holds for files written from front to back, which is all that reserve room. Bytes written
+  // over a file's own bytes take no room, as when a file without fallocate has held its room as
+  // zeros and then writes its lines over them.
   void SetBytesLeft(std::uint64_t bytes);
   // Calls of this kind succeed `after` times, then each one fails with err (EIO, EROFS, ...).
   void FailCall(Call call, int err, int after = 0);
@@ -36,6 +39,9 @@ class FaultyDisk : public platform::io_faults::Hook {
   int Before(Call call, const std::string& path, std::size_t& length) override;
 
  private:
+  // What the hook this one replaced says of the call: 0 when there was none.
+  int PassOn(Call call, const std::string& path, std::size_t& length) const;
+
   struct Failure {
     int err = 0;
     int after = 0;
