@@ -27,14 +27,20 @@ Status SyncEntry(const platform::FolderItem& file) {
   return folder ? platform::SyncFolder(folder->AbsolutePath()) : Status::Ok();
 }
 
-// A copy that did not complete must not be mistaken for one that did: its file goes.
+// A copy that did not complete must not be mistaken for one that did: its file goes. written: every
+// byte was written to it, and only what came after (a check or a flush) failed, so a copy that
+// cannot be removed is not called incomplete.
 CopyResult Abandon(platform::LongBinaryStream& out, const platform::FolderItem& destination,
-                   CopyResult result, Status why, bool destination_failed) {
+                   CopyResult result, Status why, bool destination_failed, bool written = false) {
   out.Close();  // the copy is going anyway; only the removal's outcome matters now
   if (const Status removed = destination.Delete(); !removed)
-    why = why.WithMore("; the incomplete copy remains: " + removed.message());
+    why = why.WithMore(std::string(written
+                                       ? "; the copy remains, every byte written, but whether it is whole on "
+                                         "the disk cannot be known: "
+                                       : "; the incomplete copy remains: ") +
+                       removed.message());
   else if (const Status synced = SyncEntry(destination); !synced)
-    why = why.WithMore("; the incomplete copy's removal may not survive a crash: " + synced.message());
+    why = why.WithMore("; the copy's removal may not survive a crash: " + synced.message());
   return Failed(std::move(result), std::move(why), destination_failed);
 }
 
@@ -113,14 +119,15 @@ CopyResult FS_CopyFile(const platform::FolderItem& source, const platform::Folde
         Status::Fail("cannot copy " + source.AbsolutePath() + ": the source changed while it was read (" +
                      ChangeSeen(before, after, pass.bytes) + ")"),
         false);
-  if (Status s = in.Close(); !s) return Abandon(out, destination, std::move(result), s, false);
+  if (Status s = in.Close(); !s) return Abandon(out, destination, std::move(result), s, false, true);
 
   std::string md5_value, sha1_value, sha256_value;
   if (hash) {
     for (auto [digest, value] : {std::pair<platform::Digest*, std::string*>{&*md5_digest, &md5_value},
                                  {&*sha1_digest, &sha1_value},
                                  {&*sha256_digest, &sha256_value}}) {
-      if (Status s = digest->Final(*value); !s) return Abandon(out, destination, std::move(result), s, false);
+      if (Status s = digest->Final(*value); !s)
+        return Abandon(out, destination, std::move(result), s, false, true);
     }
   }
 
@@ -129,9 +136,10 @@ CopyResult FS_CopyFile(const platform::FolderItem& source, const platform::Folde
   result.dates_status = out.SetDates(dates);
   // The copy is complete only when a crash or a failing disk can no longer take it away: its bytes
   // and dates, and the folder entry that names it.
-  if (Status s = out.Sync(); !s) return Abandon(out, destination, std::move(result), s, true);
-  if (Status s = out.Close(); !s) return Abandon(out, destination, std::move(result), s, true);
-  if (Status s = SyncEntry(destination); !s) return Abandon(out, destination, std::move(result), s, true);
+  if (Status s = out.Sync(); !s) return Abandon(out, destination, std::move(result), s, true, true);
+  if (Status s = out.Close(); !s) return Abandon(out, destination, std::move(result), s, true, true);
+  if (Status s = SyncEntry(destination); !s)
+    return Abandon(out, destination, std::move(result), s, true, true);
 
   if (hash) {
     md5 = std::move(md5_value);
