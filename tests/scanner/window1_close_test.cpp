@@ -149,9 +149,10 @@ TEST_F(Window1Close, OkDuringAScanStopsItAndTheRunLogStillEndsWithItsFooter) {
   EXPECT_EQ(window_->quits, std::vector<int>{0});
   window_.reset();
   const std::vector<std::string> log = tmtest::ReadLines(run + "/Log.txt");
-  ASSERT_GE(log.size(), 6u);
+  ASSERT_GE(log.size(), 7u);
+  EXPECT_THAT(log[log.size() - 3], StartsWith("Ended early - stopped by the user after "));
   EXPECT_THAT(log.back(), StartsWith("Completed - "));
-  EXPECT_EQ((log.size() - 6u) % 8u, 0u) << "no copy record is cut short";
+  EXPECT_EQ((log.size() - 7u) % 8u, 0u) << "no copy record is cut short";
 }
 
 TEST_F(Window1Close, ACloseRequestWhileTheQuestionIsOpenIsNotAskedAgain) {
