@@ -10,7 +10,9 @@
 #include "common/menu_bar.h"
 #include "scanner/window1.h"
 
-MyApp::MyApp(int& argc, char** argv) : QApplication(argc, argv) {
+MyApp::MyApp(int& argc, char** argv)
+    : QApplication(argc, argv),
+      quit_signals_([this](int signal_number) { Event_QuitSignal(signal_number); }) {
   setApplicationName(QString::fromStdString(Globals::kApplication_Name()));
   MenuBar1::RegisterApplicationHandler("AppleAbout", [this] { return AppleAbout_Action(); });
   MenuBar1::RegisterApplicationHandler("HelpShowHelp", [this] { return HelpShowHelp_Action(); });
@@ -23,6 +25,18 @@ void MyApp::Event_Open() {
   window->show();
   window->Event_Open();
   gKestraneGlobals1::gDoneStartup = true;
+  if (pending_quit_signal_) Event_QuitSignal(*pending_quit_signal_);
+}
+
+void MyApp::Event_QuitSignal(int signal_number) {
+  if (!gKestraneGlobals1::gDoneStartup) {
+    // The preferences may not have been read yet, and writing them now would put the defaults over
+    // the user's: the start-up is cut short and the quit follows it.
+    pending_quit_signal_ = signal_number;
+    if (gStartupWindow* startup = gStartupWindow::Existing()) startup->close();
+    return;
+  }
+  scanner::Window1Instance()->QuitBySignal(platform::QuitSignals::Name(signal_number));
 }
 
 bool MyApp::Event_UnhandledException() { return true; }

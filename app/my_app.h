@@ -3,6 +3,11 @@
 
 #include <QApplication>
 
+#include <memory>
+#include <optional>
+
+#include "platform/quit_signals.h"
+
 class MyApp : public QApplication {
   Q_OBJECT
 
@@ -17,10 +22,16 @@ class MyApp : public QApplication {
   bool HelpShowHelp_Action();
   // File > Quit: closes the windows, each asking what it must, and quits when all have closed.
   bool FileQuit_Action();
+  // SIGTERM, SIGINT or SIGHUP, read on the event loop: taken as a quit answered with OK.
+  void Event_QuitSignal(int signal_number);
 
   // Delivers events; an exception that escapes a handler goes to Event_UnhandledException instead
   // of through Qt's event loop, which must never see one.
   bool notify(QObject* receiver, QEvent* event) override;
+
+ private:
+  platform::QuitSignals quit_signals_;
+  std::optional<int> pending_quit_signal_;  // came during start-up, acted on once it is over
 };
 
 // The application object.

@@ -29,16 +29,19 @@ Status SyncEntry(const platform::FolderItem& file) {
 }
 
 // A copy that did not complete must not be mistaken for one that did: its file goes, whether it is
-// still under the name it is written under or already under its own.
-// whole: the file is the whole copy under its own name, and only that name may not last.
+// still under the name it is written under or already under its own. written: every byte was written
+// to it, and only what came after (a check, a flush, or the folder entry of its name) failed, so a
+// copy that cannot be removed is not called incomplete.
 CopyResult Abandon(platform::LongBinaryStream& out, const platform::FolderItem& file, CopyResult result, Status why,
-                   bool destination_failed, bool whole = false) {
+                   bool destination_failed, bool written = false) {
   out.Close();  // the copy is going anyway; only the removal's outcome matters now
-  const std::string what = whole ? "the copy" : "the incomplete copy";
   if (const Status removed = file.Delete(); !removed)
-    why = why.WithMore("; " + what + " remains: " + removed.message());
+    why = why.WithMore(std::string(written ? "; the copy remains, every byte written, but whether it is whole on "
+                                             "the disk cannot be known: "
+                                           : "; the incomplete copy remains: ") +
+                       removed.message());
   else if (const Status synced = SyncEntry(file); !synced)
-    why = why.WithMore("; " + what + "'s removal may not survive a crash: " + synced.message());
+    why = why.WithMore("; the copy's removal may not survive a crash: " + synced.message());
   return Failed(std::move(result), std::move(why), destination_failed);
 }
 
@@ -115,18 +118,18 @@ CopyResult CopyFrom(platform::LongBinaryStream& in, const platform::FolderItem& 
   if (Status s = in.Version(after); !s) return Abandon(out, partial, std::move(result), s, false);
   if (!before.SameBytes(after) || pass.bytes != before.length)
     return Abandon(
-        out, destination, std::move(result),
+        out, partial, std::move(result),
         Status::Fail("cannot copy " + in.path() + ": the source changed while it was read (" +
                      ChangeSeen(before, after, pass.bytes) + ")"),
         false);
-  if (Status s = in.Close(); !s) return Abandon(out, partial, std::move(result), s, false);
+  if (Status s = in.Close(); !s) return Abandon(out, partial, std::move(result), s, false, true);
 
   std::string md5_value, sha1_value, sha256_value;
   if (hash) {
     for (auto [digest, value] : {std::pair<platform::Digest*, std::string*>{&*md5_digest, &md5_value},
                                  {&*sha1_digest, &sha1_value},
                                  {&*sha256_digest, &sha256_value}}) {
-      if (Status s = digest->Final(*value); !s) return Abandon(out, partial, std::move(result), s, false);
+      if (Status s = digest->Final(*value); !s) return Abandon(out, partial, std::move(result), s, false, true);
     }
   }
 
@@ -135,10 +138,10 @@ CopyResult CopyFrom(platform::LongBinaryStream& in, const platform::FolderItem& 
   result.dates_status = out.SetDates(dates);
   // The copy is complete only when a crash or a failing disk can no longer take it away: its bytes
   // and dates, and the folder entry that names it.
-  if (Status s = out.Sync(); !s) return Abandon(out, partial, std::move(result), s, true);
-  if (Status s = out.Close(); !s) return Abandon(out, partial, std::move(result), s, true);
+  if (Status s = out.Sync(); !s) return Abandon(out, partial, std::move(result), s, true, true);
+  if (Status s = out.Close(); !s) return Abandon(out, partial, std::move(result), s, true, true);
   if (Status s = platform::MoveNoReplace(partial, destination); !s)
-    return Abandon(out, partial, std::move(result), s, true);
+    return Abandon(out, partial, std::move(result), s, true, true);
   if (Status s = SyncEntry(destination); !s) return Abandon(out, destination, std::move(result), s, true, true);
 
   if (hash) {

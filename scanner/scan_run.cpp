@@ -126,6 +126,16 @@ class Run {
       end_reason_ += "; " + reason;
   }
 
+  // A stop before the last entry is said in the log, or the log could not be told from one of a run
+  // that examined every entry. Only the entries whose pass ended count as examined.
+  void Stopped(std::int64_t before, std::int32_t count) {
+    const std::string by = request_.stopped_by ? request_.stopped_by() : std::string();
+    const bool first = end_reason_.empty();
+    EndEarly("stopped by " + (by.empty() ? std::string("the user") : by) + " after " +
+             std::to_string(before - cut_short_) + " of " + std::to_string(count) + " items");
+    stopped_ = first;
+  }
+
   bool Logged(const platform::Status& status) {
     if (!status.ok()) EndEarly("the run log cannot be written: " + status.message());
     return status.ok();
@@ -160,7 +170,10 @@ class Run {
       const std::int64_t before = listing.HandedOut() - 1;  // entries examined before this one
       // Entries examined and then removed can leave the count below what was examined.
       view_.SetProgress(std::min(100, DoubleToInt32(static_cast<double>(before * 100) / static_cast<double>(count))));
-      if (StopRequested()) return;
+      if (StopRequested()) {
+        Stopped(before, count);
+        return;
+      }
       view_.SetStatus(ls::FillPlaceholders(ls::kText_Processing88of99(),
                                            {{"88", std::to_string(before + 1)}, {"99", std::to_string(count)}}));
       if (!Visit(*entry, listing)) return;
@@ -208,7 +221,10 @@ class Run {
       return true;
     }
     const std::string label = GraphicsModule::Graphics_ClassifyPicture(controls_, *picture);
-    if (picture->Interrupted()) return true;
+    if (picture->Interrupted()) {
+      ++cut_short_;
+      return true;
+    }
     // A file whose storage failed part of the way, or whose rows were given up on for what they
     // would cost, was not examined, whatever its rows showed.
     if (label.empty() && picture->ReadError() != 0)
@@ -296,16 +312,21 @@ class Run {
       if (!end_reason_.empty()) log->WriteEndedEarly(end_reason_);
       const platform::Status footer = log->WriteFooter(starttime_, end);
       const platform::Status closed = log->Close();
-      if (!footer.ok() || !closed.ok()) log_failure = (footer.ok() ? closed : footer).message();
+      // A log whose every line was written but that could not be flushed or closed may well be
+      // whole: only the disk can tell.
+      if (!footer.ok())
+        log_failure = " is not complete: " + footer.message();
+      else if (!closed.ok())
+        log_failure =
+            " holds every line, but whether it is whole on the disk cannot be known: " + closed.message();
     }
     view_.ShowIdle();
     view_.OpenRunFolder(request_.run_folder);
     std::string message;
-    if (!end_reason_.empty()) message = "The scan ended early: " + end_reason_ + ".";
+    if (!end_reason_.empty() && !stopped_) message = "The scan ended early: " + end_reason_ + ".";
     if (!log_failure.empty()) {
       if (!message.empty()) message += "\n";
-      message += "The run log " + request_.run_folder.AbsolutePath() +
-                 "/Log.txt is not complete: " + log_failure + ".";
+      message += "The run log " + request_.run_folder.AbsolutePath() + "/Log.txt" + log_failure + ".";
     }
     if (!message.empty()) view_.ReportEndedEarly(message);
   }
@@ -321,6 +342,8 @@ class Run {
   // A label folder was made whose entry in the run folder is not yet known to be on the disk.
   bool unsynced_label_folders_ = false;
   std::string end_reason_;
+  bool stopped_ = false;        // end_reason_ begins with a stop, which the stopper needs no message for
+  std::int64_t cut_short_ = 0;  // pictures whose decoding a stop cut short: not examined
   std::optional<std::chrono::steady_clock::time_point> stop_seen_;
 };
 

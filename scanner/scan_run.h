@@ -45,7 +45,8 @@ class ScanView {
   // A line for the diagnostic log, such as a copy whose dates could not be set.
   virtual void LogDiagnostic(const std::string& message) = 0;
   // After the end phase of a run that ended early, or whose run log could not be made or
-  // completed: the whole reason, for the user and for the diagnostic log. Never for a Stop.
+  // completed: the whole reason, for the user and for the diagnostic log. Never for a stop alone:
+  // whoever stopped the run knows why.
   virtual void ReportEndedEarly(const std::string& message) = 0;
 };
 
@@ -58,6 +59,9 @@ struct ScanRequest {
   // picture made to be costly cannot hold a Stop (or a quit) up. A match whose preview is being
   // decoded then only loses its preview: its label is known, so its copy and record still follow.
   std::chrono::milliseconds stop_grace{500};
+  // Who asked for a stop, as the run log names them ("the user" when empty): asked once the run has
+  // seen the stop signal, so the log tells a stopped run from one that examined every entry.
+  std::function<std::string()> stopped_by{};
 };
 
 // The browser's preview folder under the user's home folder.
@@ -65,9 +69,9 @@ platform::FolderItem DefaultPreviewFolder();
 
 // Runs one scan from set-up to end phase. stop_requested is the stop signal (the window's button
 // going back to "Start"), read at the top of every pass. The end phase always runs: a run that
-// cannot go on says why in one line of its run log, then writes the footer and goes back to idle,
-// and then tells the user why. A copy is kept only with its record, and its record is written
-// only once the copy is on stable storage.
+// cannot go on, or is stopped before its last entry, says why in one line of its run log, then
+// writes the footer and goes back to idle, and then tells the user why it could not go on. A copy is kept
+// only with its record, and its record is written only once the copy is on stable storage.
 void Thread1_Run(const ScanRequest& request, const ScanControls& controls, ScanView& view,
                  const std::function<bool()>& stop_requested);
 

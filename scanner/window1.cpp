@@ -73,20 +73,34 @@ class WindowScanView : public ScanView {
     }, Qt::QueuedConnection);
   }
 
-  // When the desktop cannot open it, the user is told where it is; the run has ended by then.
+  // When the desktop cannot open it, the user is told where it is; the run has ended by then. A
+  // program on its way out opens no folder.
   void OpenRunFolder(const platform::FolderItem& run_folder) override {
-    QMetaObject::invokeMethod(window_, [run_folder] {
-      gKestraneGlobals1::FS_LaunchOrTell(run_folder, "The run folder");
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        window_,
+        [window = window_, run_folder] {
+          if (window && window->closing_ == Window1::Closing::kNo)
+            gKestraneGlobals1::FS_LaunchOrTell(run_folder, "The run folder");
+        },
+        Qt::QueuedConnection);
   }
 
   void LogDiagnostic(const std::string& message) override {
     QMetaObject::invokeMethod(window_, [message] { LogModule1::Application_Log(message); }, Qt::QueuedConnection);
   }
 
-  // Queued after the idle hand-over, so the window is back to idle when the user reads it.
+  // Queued after the idle hand-over, so the window is back to idle when the user reads it. Once the
+  // program is ending with no one there to answer a dialog, the diagnostic log alone gets it.
   void ReportEndedEarly(const std::string& message) override {
-    QMetaObject::invokeMethod(window_, [message] { Window1::TellUser(message); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        window_,
+        [window = window_, message] {
+          if (window && window->closing_ == Window1::Closing::kUnattended)
+            LogModule1::Application_Log(message);
+          else
+            Window1::TellUser(message);
+        },
+        Qt::QueuedConnection);
   }
 
  private:
@@ -146,8 +160,31 @@ Window1::Window1(QWidget* parent)
 
 Window1::~Window1() {
   // Never kill a run: ask it to stop and let it finish its own ending, footer included.
-  current_stop_->store(true);
+  current_stop_->Request("the program's end");
+  if (closing_ == Closing::kNo) closing_ = Closing::kUnattended;
   Thread1.Wait();
+  // The run's last calls were queued to this window, and the event loop that would have delivered
+  // them has ended: delivered now, its messages still reach the user or the diagnostic log instead
+  // of dying with the window.
+  QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+}
+
+void Window1::RunStop::Request(std::string by) {
+  std::lock_guard lock(mutex_);
+  if (requested_.load()) return;
+  by_ = std::move(by);
+  requested_.store(true);
+}
+
+std::string Window1::RunStop::By() const {
+  std::lock_guard lock(mutex_);
+  return by_;
+}
+
+std::shared_ptr<Window1::RunStop> Window1::StoppedRun() {
+  auto stop = std::make_shared<RunStop>();
+  stop->Request("the user");
+  return stop;
 }
 
 // Runs are taken one after another on the one thread, so two runs never write at once, and a run
@@ -162,7 +199,7 @@ void Window1::RunQueued() {
       queue_.pop_front();
     }
     WindowScanView view(this, run->id);
-    Thread1_Run(run->request, controls_, view, [stop = run->stop] { return stop->load(); });
+    Thread1_Run(run->request, controls_, view, [stop = run->stop] { return stop->Requested(); });
   }
 }
 
@@ -286,7 +323,14 @@ void Window1::pbut_Action() {
   const platform::Date now;
   if (!platform::EqualsIgnoreCase(pbut->text().toStdString(), ls::kCaption_Start())) {
     pbut->setText(Q(ls::kCaption_Start()));
-    current_stop_->store(true);
+    current_stop_->Request("the user");
+    return;
+  }
+  // Without its source a run could only make a run folder whose log says that it examined nothing.
+  if (const platform::FolderItem source = SourceFolder(); !source.Directory()) {
+    TellUser("No scan was started: the source folder " + source.AbsolutePath() +
+             (source.Exists() ? " is not a folder" : " does not exist") +
+             ". Choose the folder to examine under Statistics.");
     return;
   }
   const std::optional<std::string> chosen =
@@ -321,11 +365,13 @@ void Window1::pbut_Action() {
   outputfolder = *run_folder;
   last_destination_ = destination;
   pbut->setText(Q(ls::kCaption_Stop()));
-  current_stop_->store(true);  // whatever run is still finishing stays stopped
-  current_stop_ = std::make_shared<std::atomic<bool>>(false);
+  current_stop_->Request("the user");  // whatever run is still finishing stays stopped
+  current_stop_ = std::make_shared<RunStop>();
   {
+    ScanRequest request{*run_folder, srcfolder, Canvas4->size()};
+    request.stopped_by = [stop = current_stop_] { return stop->By(); };
     std::lock_guard lock(queue_mutex_);
-    queue_.push_back(PendingRun{++current_run_, ScanRequest{*run_folder, srcfolder, Canvas4->size()}, current_stop_});
+    queue_.push_back(PendingRun{++current_run_, std::move(request), current_stop_});
   }
   // Starts the thread when it is idle; when a stopped run is still finishing, the thread takes this
   // run up once that one has ended.
@@ -360,7 +406,7 @@ void Window1::OnRunIdle(std::uint64_t run_id) {
   Canvas4->SetBackdrop(PictureResources::_x_background());
   ProgressBar1->setValue(0);
   pbut->setText(Q(ls::kCaption_Start()));
-  current_stop_->store(true);
+  current_stop_->Request("the user");
   emit runEnded();
 }
 
@@ -400,8 +446,17 @@ bool Window1::Event_CancelClose(bool) {
                                                     ls::kCaption_Cancel());
   if (!quit) return true;  // a running scan goes on
   pbut->setText(Q(ls::kCaption_Start()));
-  current_stop_->store(true);
+  current_stop_->Request("the user");
+  closing_ = Closing::kByUser;
   return false;
+}
+
+void Window1::QuitBySignal(std::string_view signal_name) {
+  pbut->setText(Q(ls::kCaption_Start()));
+  current_stop_->Request("the signal " + std::string(signal_name));
+  closing_ = Closing::kUnattended;
+  hide();
+  Event_Close();
 }
 
 // A failed write is not a reason to keep the program open: the full disk has been reported by the

@@ -8,6 +8,8 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string>
+#include <string_view>
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -58,6 +60,11 @@ class Window1 : public QMainWindow, public MenuItemAccessors {
   bool Event_CancelClose(bool app_quitting);
   void Event_Close();
 
+  // A request from the system to end the program (SIGTERM, SIGINT, SIGHUP), taken as a close
+  // answered with OK without asking: a running scan stops and its log names the signal, the
+  // preferences are written and the application quits.
+  void QuitBySignal(std::string_view signal_name);
+
   // Why a run ended early or could not start: to the diagnostic log, then in the message dialog.
   static void TellUser(const std::string& message);
 
@@ -76,12 +83,28 @@ class Window1 : public QMainWindow, public MenuItemAccessors {
 
  private:
   friend class WindowScanView;
+  // One run's stop signal and who gave it. The first stop is the one the run names.
+  class RunStop {
+   public:
+    void Request(std::string by);
+    bool Requested() const { return requested_.load(); }
+    std::string By() const;
+
+   private:
+    mutable std::mutex mutex_;
+    std::string by_;
+    std::atomic<bool> requested_{false};
+  };
+  // Whether the window is closing, and whether a person is there: a run that ends meanwhile tells
+  // the user in a dialog only while someone can answer it.
+  enum class Closing { kNo, kByUser, kUnattended };
+
   // A run asked for by Start, with its own stop signal, so that stopping one run can never stop the
   // run started after it.
   struct PendingRun {
     std::uint64_t id = 0;
     ScanRequest request;
-    std::shared_ptr<std::atomic<bool>> stop;
+    std::shared_ptr<RunStop> stop;
   };
 
   void CreateControls();
@@ -101,7 +124,9 @@ class Window1 : public QMainWindow, public MenuItemAccessors {
   std::deque<PendingRun> queue_;  // runs asked for and not yet begun, oldest first
   // GUI thread only: the newest run and its stop signal (set when the button goes back to "Start").
   std::uint64_t current_run_ = 0;
-  std::shared_ptr<std::atomic<bool>> current_stop_ = std::make_shared<std::atomic<bool>>(true);
+  std::shared_ptr<RunStop> current_stop_ = StoppedRun();
+  Closing closing_ = Closing::kNo;
+  static std::shared_ptr<RunStop> StoppedRun();
   platform::Thread Thread1;
 };
 

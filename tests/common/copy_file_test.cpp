@@ -578,7 +578,7 @@ TEST(CopyFile, ASourceWrittenToWhileItIsCopiedGivesAFailedCopyNeverATornOne) {
         EXPECT_FALSE(result.destination_failed);
         EXPECT_NE(result.status.message().find("the source changed while it was read"), std::string::npos)
             << result.status.message();
-        EXPECT_FALSE(FolderItem(out).Exists());
+        EXPECT_EQ(FolderItem(copies).Count(), 0) << "no part of the copy is left, under any name";
         ExpectUntouched(d);
         ExpectSameDate(result.source_created, created);
       }

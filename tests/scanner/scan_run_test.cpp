@@ -288,7 +288,9 @@ TEST_F(ScanRunTest, UntickedSitesAreNotMatched) {
   EXPECT_EQ(tmtest::ReadLines(run_ + "/Log.txt").size(), 4u + 8u * 2u + 2u);
 }
 
-TEST_F(ScanRunTest, StopEndsTheRunAtTheNextPassWithItsFooter) {
+// A stopped run says so before its footer: its log alone must tell it from a run that examined
+// every entry and found no more matches.
+TEST_F(ScanRunTest, StopEndsTheRunAtTheNextPassAndSaysSoBeforeItsFooter) {
   for (int i = 0; i < 6; ++i) AddFile("fb" + std::to_string(i) + ".png", EncodePng(tmtest::PictureForRule(0, 1), tmtest::PngForm::kRgb));
   RecordingView view;
   view.on_status = [&](const std::string& text) {
@@ -299,10 +301,12 @@ TEST_F(ScanRunTest, StopEndsTheRunAtTheNextPassWithItsFooter) {
   EXPECT_EQ(view.status.back(), "Processing 3 of 6");
   EXPECT_EQ(view.progress.size(), 4u);
   const std::vector<std::string> log = tmtest::ReadLines(run_ + "/Log.txt");
-  ASSERT_EQ(log.size(), 4u + 8u * 3u + 2u);
+  ASSERT_EQ(log.size(), 4u + 8u * 3u + 3u);
+  EXPECT_EQ(log[log.size() - 3], "Ended early - stopped by the user after 3 of 6 items");
   EXPECT_THAT(log[log.size() - 2], StartsWith("Start - "));
   EXPECT_THAT(log.back(), StartsWith("Completed - "));
   EXPECT_EQ(view.idle, 1);
+  EXPECT_TRUE(view.told.empty()) << "whoever stopped the run needs no message";
 }
 
 // The decoders ask the stop signal between rows: a Stop that has waited out its grace while a
@@ -337,10 +341,14 @@ TEST_F(ScanRunTest, StopBeforeTheFirstPassStillWritesHeaderAndFooter) {
   for (int i = 0; i < 3; ++i) AddFile("x" + std::to_string(i), "junk");
   stop_.store(true);
   RecordingView view;
-  Run(view);
+  ScanRequest request{FolderItem(run_), FolderItem(source_), QSize(535, 515)};
+  request.stopped_by = [] { return std::string("the signal SIGTERM"); };
+  scanner::Thread1_Run(request, controls_, view, [this] { return stop_.load(); });
   EXPECT_TRUE(view.status.empty());
   EXPECT_EQ(view.progress, std::vector<int>{0});
-  EXPECT_EQ(tmtest::ReadLines(run_ + "/Log.txt").size(), 6u);
+  const std::vector<std::string> log = tmtest::ReadLines(run_ + "/Log.txt");
+  ASSERT_EQ(log.size(), 7u);
+  EXPECT_EQ(log[4], "Ended early - stopped by the signal SIGTERM after 0 of 3 items");
   EXPECT_EQ(view.idle, 1);
 }
 
@@ -574,7 +582,9 @@ TEST_F(ScanRunTest, WritesOrFlushesThatFailLeaveATrueRunFolderAndTellTheUser) {
       // Two copies and their records, then the third copy fails: the destination turned read-only.
       {"the destination turns read-only after two copies", "", Call::kWrite, EROFS, 6, 2, false,
        "Read-only file system"},
-      {"the log cannot be flushed at the end", "Log.txt", Call::kSync, EIO, 0, 3, true, "is not complete"},
+      // Every line was written: the log may well be whole, and the message must not say otherwise.
+      {"the log cannot be flushed at the end", "Log.txt", Call::kSync, EIO, 0, 3, true,
+       "holds every line, but whether it is whole on the disk cannot be known"},
   };
   AddMatchesOfSeveralLengths(tmp_, 3);
   for (const auto& c : cases) {

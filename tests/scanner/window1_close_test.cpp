@@ -5,6 +5,9 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
+#include <csignal>
+
 #include <cstdlib>
 #include <memory>
 #include <optional>
@@ -16,10 +19,13 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "common/log_module.h"
 #include "common/prefs_variables.h"
 #include "platform/desktop.h"
+#include "platform/quit_signals.h"
 #include "scanner/window1.h"
 #include "tests/scanner/scan_fixtures.h"
+#include "tests/support/faulty_disk.h"
 #include "tests/support/scripted_dialog.h"
 #include "tests/support/temp_folder.h"
 
@@ -73,6 +79,10 @@ class Window1Close : public testing::Test {
   }
 
   std::string PrefsPath() const { return home_ / "Tallowmere Prefs"; }
+  void NewWindow() {
+    window_ = std::make_unique<QuitRecordingWindow>(PrefsPath());
+    window_->show();
+  }
   std::string Caption() const { return window_->pbut->text().toStdString(); }
 
   // Starts a run over enough pictures that it is still going when the test closes the window.
@@ -149,9 +159,70 @@ TEST_F(Window1Close, OkDuringAScanStopsItAndTheRunLogStillEndsWithItsFooter) {
   EXPECT_EQ(window_->quits, std::vector<int>{0});
   window_.reset();
   const std::vector<std::string> log = tmtest::ReadLines(run + "/Log.txt");
-  ASSERT_GE(log.size(), 6u);
+  ASSERT_GE(log.size(), 7u);
+  EXPECT_THAT(log[log.size() - 3], StartsWith("Ended early - stopped by the user after "));
   EXPECT_THAT(log.back(), StartsWith("Completed - "));
-  EXPECT_EQ((log.size() - 6u) % 8u, 0u) << "no copy record is cut short";
+  EXPECT_EQ((log.size() - 7u) % 8u, 0u) << "no copy record is cut short";
+}
+
+// What a logout, a shutdown, kill or Ctrl-C sends is read on the event loop and taken as a close
+// answered with OK, without asking: the log says which signal stopped the run.
+TEST_F(Window1Close, EachQuitSignalStopsTheRunSaysSoInItsLogWritesThePreferencesAndQuits) {
+  for (const auto& [signal_number, name] :
+       {std::pair{SIGTERM, "SIGTERM"}, {SIGINT, "SIGINT"}, {SIGHUP, "SIGHUP"}}) {
+    SCOPED_TRACE(name);
+    ::unlink(PrefsPath().c_str());
+    NewWindow();
+    platform::QuitSignals quit_signals(
+        [this](int number) { window_->QuitBySignal(platform::QuitSignals::Name(number)); });
+    const std::string run = StartLongRun();
+    ASSERT_EQ(::raise(signal_number), 0);
+    EXPECT_TRUE(window_->quits.empty()) << "nothing is done inside the handler";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window_->quits.empty(); }, 5000));
+    EXPECT_EQ(window_->quits, std::vector<int>{0});
+    EXPECT_TRUE(window_->prefs_written_before_quit);
+    EXPECT_FALSE(window_->isVisible());
+    EXPECT_TRUE(dialog_.asked.empty()) << "no one is there to answer";
+    window_.reset();  // as main does once the event loop has ended
+    const std::vector<std::string> log = tmtest::ReadLines(run + "/Log.txt");
+    ASSERT_GE(log.size(), 7u);
+    EXPECT_THAT(log[log.size() - 3],
+                StartsWith(std::string("Ended early - stopped by the signal ") + name + " after "));
+    EXPECT_THAT(log.back(), StartsWith("Completed - "));
+  }
+}
+
+// The event loop has ended by the time a stopped run finishes its ending, so a message it gives
+// then must still get out: to the user who quit, or to the diagnostic log when the system ended
+// the program and no one may be there to answer a dialog.
+TEST_F(Window1Close, AMessageOfARunThatEndsWhileTheProgramQuitsIsNotLost) {
+  const std::string diagnostics = home_ / "diagnostics.txt";
+  gKestraneGlobals1::logfilestream = FolderItem(diagnostics);
+  for (const bool by_signal : {false, true}) {
+    SCOPED_TRACE(by_signal ? "SIGTERM" : "Quit with OK");
+    ::unlink(diagnostics.c_str());
+    NewWindow();
+    dialog_.asked.clear();
+    const std::string run = StartLongRun();
+    tmtest::FaultyDisk disk(run + "/Log.txt");
+    disk.FailCall(tmtest::FaultyDisk::Call::kSync, EIO);  // the log's flush as the run ends
+    if (by_signal) {
+      window_->QuitBySignal("SIGTERM");
+    } else {
+      dialog_.answers = {true};
+      EXPECT_TRUE(window_->close());
+    }
+    window_.reset();
+    const std::string told = run + "/Log.txt holds every line";
+    EXPECT_THAT(tmtest::ReadFile(diagnostics), testing::HasSubstr(told));
+    if (by_signal) {
+      EXPECT_TRUE(dialog_.asked.empty());
+    } else {
+      ASSERT_EQ(dialog_.asked.size(), 2u);  // the quit question, then the message
+      EXPECT_THAT(dialog_.asked[1].message, testing::HasSubstr(told));
+    }
+  }
+  gKestraneGlobals1::logfilestream.reset();
 }
 
 TEST_F(Window1Close, ACloseRequestWhileTheQuestionIsOpenIsNotAskedAgain) {

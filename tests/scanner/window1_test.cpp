@@ -10,6 +10,7 @@
 #include <deque>
 #include <filesystem>
 #include <mutex>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -21,6 +22,7 @@
 #include "platform/desktop.h"
 #include "scanner/window1.h"
 #include "tests/scanner/scan_fixtures.h"
+#include "tests/support/faulty_disk.h"
 #include "tests/support/scripted_dialog.h"
 #include "tests/support/temp_folder.h"
 
@@ -75,6 +77,7 @@ class Window1Test : public testing::Test {
     platform::SetDesktopForTesting(&desktop_);
     ::setenv("HOME", home_.path().c_str(), 1);
     ASSERT_EQ(::mkdir((dest_ / "dest").c_str(), 0755), 0);
+    std::filesystem::create_directories(DefaultPreviews());  // Start refuses a missing source
     window_ = std::make_unique<Window1>();
   }
   void TearDown() override {
@@ -84,6 +87,9 @@ class Window1Test : public testing::Test {
 
   std::string Caption() const { return window_->pbut->text().toStdString(); }
   std::string Label(int i) const { return window_->StaticText1[i]->text().toStdString(); }
+  std::string DefaultPreviews() const {
+    return home_.path() + "/Library/Caches/com.apple.safari/Webpage Previews";
+  }
 
   // Presses Start with the destination chosen and waits until the run is back to idle.
   std::string StartAndWait() {
@@ -239,17 +245,22 @@ TEST_F(Window1Test, RunFolderThatCannotBeMadeLeavesTheWindowIdleAndSaysWhyInFull
 
 // The dialog comes after the end phase: the window is idle and the log has its footer by then.
 TEST_F(Window1Test, ARunThatEndsEarlyTellsTheUserOnceItIsIdleAndAStopTellsNothing) {
-  window_->srcfolder = FolderItem(dest_ / "no such source");
-  const std::string run = StartAndWait();
+  window_->srcfolder = FolderItem(MakeSource(3));
+  std::string run;
+  {
+    // Room for the log and its set-aside ending, none for a copy.
+    tmtest::FaultyDisk disk(dest_ / "dest");
+    disk.SetBytesLeft(4096);
+    run = StartAndWait();
+  }
   // QTRY_ macros report to Qt Test, not to GoogleTest, so a missing message would pass unseen.
   ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog_.asked.empty(); }, 5000));
   ASSERT_EQ(dialog_.asked.size(), 1u);
   EXPECT_THAT(dialog_.asked[0].message, StartsWith("The scan ended early: "));
-  EXPECT_THAT(dialog_.asked[0].message, testing::HasSubstr("No such file or directory"));
+  EXPECT_THAT(dialog_.asked[0].message, testing::HasSubstr("No space left on device"));
   EXPECT_EQ(Caption(), "Start");
   EXPECT_THAT(tmtest::ReadLines(run + "/Log.txt").back(), StartsWith("Completed - "));
 
-  window_->srcfolder = FolderItem(MakeSource(3));
   QSignalSpy ended(window_.get(), &Window1::runEnded);
   desktop_.answers.push_back(dest_ / "dest");
   window_->pbut_Action();
@@ -375,6 +386,38 @@ TEST_F(Window1Test, StartWhileAStoppedRunFinishesWaitsForIt) {
   EXPECT_EQ(new_log.size(), 4u + 8u * 40u + 2u);
   EXPECT_EQ(FolderItem(second + "/twitter").Count(), 40);
   EXPECT_EQ(Caption(), "Start");
+}
+
+// A run without its source would only make a run folder whose log says it examined nothing.
+TEST_F(Window1Test, AMissingSourceIsRefusedAndMakesNothing) {
+  const std::string file = dest_.WriteFile("a file", "x");
+  const struct {
+    const char* what;
+    std::optional<std::string> picked;  // none: the default preview folder
+    const char* why;
+  } cases[] = {
+      {"a picked folder that is gone", dest_ / "gone", "does not exist"},
+      {"no default preview folder", std::nullopt, "does not exist"},
+      {"a file where the folder was", file, "is not a folder"},
+  };
+  std::filesystem::remove_all(home_.path() + "/Library");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    window_->srcfolder = c.picked ? std::optional(FolderItem(*c.picked)) : std::nullopt;
+    dialog_.asked.clear();
+    desktop_.choosers.clear();
+    desktop_.answers = {dest_ / "dest"};
+    window_->pbut_Action();
+    EXPECT_EQ(Caption(), "Start");
+    EXPECT_TRUE(window_->ThreadIdle());
+    EXPECT_TRUE(desktop_.choosers.empty()) << "no destination is asked for";
+    EXPECT_TRUE(FolderItem(dest_ / "dest").EntryNames().empty()) << "nothing is made";
+    ASSERT_EQ(dialog_.asked.size(), 1u);
+    EXPECT_THAT(dialog_.asked[0].message, StartsWith("No scan was started: the source folder "));
+    EXPECT_THAT(dialog_.asked[0].message,
+                testing::HasSubstr(c.picked.value_or(DefaultPreviews()) + " " + c.why));
+    EXPECT_EQ(Label(2), "Idle...");
+  }
 }
 
 // Nothing may be written into the folder being examined, however the destination is reached.
