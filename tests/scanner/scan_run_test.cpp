@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -210,10 +211,12 @@ TEST_F(ScanRunTest, CopiesEveryMatchIntoItsLabelFolderAndLogsIt) {
       const std::string ext = name.find('.') == std::string::npos ? "" : name.substr(name.rfind('.') + 1);
       char digits[16];
       std::snprintf(digits, sizeof digits, "%03d", number);
-      copy_of[name] = m.label + "/" + m.label + " - " + digits + "." + ext;
+      // A source without an extension gives a copy without a final point, which Windows would drop.
+      copy_of[name] = m.label + "/" + m.label + " - " + digits + (ext.empty() ? "" : "." + ext);
     }
   }
-  EXPECT_EQ(copy_of["gg"].substr(copy_of["gg"].size() - 1), ".") << "no extension: the name ends in a point";
+  EXPECT_NE(std::isdigit(static_cast<unsigned char>(copy_of["gg"].back())), 0)
+      << "no extension: the name ends in its number, not a point";
   EXPECT_NE(copy_of["tw.JPEG"].find(".JPEG"), std::string::npos) << "the extension keeps its letter case";
 
   // The run folder holds the log and one folder per matched label, nothing else.

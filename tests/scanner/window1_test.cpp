@@ -260,18 +260,25 @@ TEST_F(Window1Test, ARunThatEndsEarlyTellsTheUserOnceItIsIdleAndAStopTellsNothin
 }
 
 // With a dotted login name, the date and time follow the name's last point. ctest also runs this
-// under en_US and en_GB, whose short dates hold "/": the run folder is made all the same.
+// under en_US and en_GB, whose short dates hold "/", and de_DE and tr_TR, whose hold "." and whose
+// times ":": the run folder is made all the same, with a name that exFAT and FAT32 take too.
 TEST_F(Window1Test, ADottedUserNameGetsItsRunFolderInEveryDateFormat) {
   desktop_.user = "john.doe";
   desktop_.answers.push_back(MakeSource(1));
   window_->StaticText1_MouseDown(2);
-  if (qEnvironmentVariable("LC_ALL").startsWith("en_")) {
+  const QString locale = qEnvironmentVariable("LC_ALL");
+  if (locale.startsWith("en_")) {
     ASSERT_NE(platform::Date().ShortDate().find('/'), std::string::npos) << "the date format under test";
   }
-  // The name as Start makes it at a moment, with "/" made "_" (these formats hold no ".").
+  if (locale.startsWith("de_") || locale.startsWith("tr_")) {
+    ASSERT_NE(platform::Date().ShortDate().find('.'), std::string::npos) << "the date format under test";
+  }
+  // The name as Start makes it at a moment, with "/" made "_" and ":" left out (these formats hold
+  // nothing else that a drive refuses).
   const auto expected_name = [](const platform::Date& at) {
     std::string name = "john.doe - " + at.ShortDate() + " " + at.ShortTime();
     std::replace(name.begin(), name.end(), '/', '_');
+    name.erase(std::remove(name.begin(), name.end(), ':'), name.end());
     return name;
   };
   QSignalSpy ended(window_.get(), &Window1::runEnded);
