@@ -224,17 +224,32 @@ TEST_F(Window1Test, CancelledDestinationMakesNothing) {
   EXPECT_TRUE(FolderItem(dest_ / "dest").EntryNames().empty());
 }
 
+// The message names the folder, the destination and what the OS's reason means there.
 TEST_F(Window1Test, RunFolderThatCannotBeMadeLeavesTheWindowIdleAndSaysWhyInFull) {
-  desktop_.answers.push_back(dest_ / "missing");
-  window_->pbut_Action();
-  EXPECT_EQ(Caption(), "Start");
-  EXPECT_TRUE(window_->ThreadIdle());
+  desktop_.answers.push_back(MakeSource(0));
+  window_->StaticText1_MouseDown(2);
+  dest_.WriteFile("a file", "");
+  const std::pair<std::string, std::string> cases[] = {
+      {dest_ / "missing", "the destination no longer exists"},
+      {dest_ / "a file", "the destination is not a folder"},
+  };
+  for (const auto& [destination, words] : cases) {
+    SCOPED_TRACE(destination);
+    dialog_.asked.clear();
+    desktop_.answers.push_back(destination);
+    window_->pbut_Action();
+    EXPECT_EQ(Caption(), "Start");
+    EXPECT_TRUE(window_->ThreadIdle());
+    ASSERT_EQ(dialog_.asked.size(), 1u);
+    const std::string& message = dialog_.asked[0].message;
+    EXPECT_THAT(message, StartsWith("No scan was started: the run folder \"examiner - "));
+    EXPECT_THAT(message,
+                testing::HasSubstr("\" cannot be made in the destination " + destination + ": " + words));
+    EXPECT_EQ(dialog_.asked[0].second_caption, "OK") << "one OK button";
+    EXPECT_EQ(Label(2), "Idle...") << "the status label is not where a reason is read";
+  }
   EXPECT_FALSE(FolderItem(dest_ / "missing").Exists());
-  ASSERT_EQ(dialog_.asked.size(), 1u);
-  EXPECT_THAT(dialog_.asked[0].message, testing::HasSubstr(dest_ / "missing"));
-  EXPECT_THAT(dialog_.asked[0].message, testing::HasSubstr("No such file or directory"));
-  EXPECT_EQ(dialog_.asked[0].second_caption, "OK") << "one OK button";
-  EXPECT_EQ(Label(2), "Idle...") << "the status label is not where a reason is read";
+  EXPECT_THAT(dialog_.asked[0].message, testing::HasSubstr("(Not a directory)."));
 }
 
 // The dialog comes after the end phase: the window is idle and the log has its footer by then.
