@@ -668,8 +668,8 @@ TEST_F(ScanRunTest, AFolderThatChangesMidRunHasEveryEntryExaminedExactlyOnce) {
 }
 
 // Failures that touch one copy only: a copy that cannot be flushed is a failed copy and goes; a copy
-// whose dates cannot be set keeps its bytes and digests, and the date failure goes to the diagnostic
-// log. Neither ends the run.
+// whose dates cannot be set keeps its bytes and digests, and its record is followed by a line that
+// says so, naming the copy (the diagnostic log hears of it too). Neither ends the run.
 TEST_F(ScanRunTest, ACopyThatCannotBeFlushedFailsAndOneThatCannotBeDatedIsKept) {
   using Call = tmtest::FaultyDisk::Call;
   AddMatchesOfSeveralLengths(tmp_, 2);
@@ -703,6 +703,17 @@ TEST_F(ScanRunTest, ACopyThatCannotBeFlushedFailsAndOneThatCannotBeDatedIsKept) 
     EXPECT_EQ(view.diagnostics.size(), c.diagnostics);
     for (const std::string& line : view.diagnostics) EXPECT_THAT(line, HasSubstr("Operation not permitted"));
     EXPECT_TRUE(view.told.empty());
+    int dates_lines = 0;
+    for (std::size_t i = 0; i < log.size(); ++i) {
+      if (log[i].rfind("Dates not kept - ", 0) != 0) continue;
+      ++dates_lines;
+      ASSERT_GE(i, 8u);
+      EXPECT_EQ(log[i - 1], "") << "right after the record's last line";
+      const std::string copy = log[i - 6].substr(std::string("Destination - ").size());
+      EXPECT_EQ(log[i], "Dates not kept - " + copy + ": cannot set the dates of " + copy +
+                            ": Operation not permitted");
+    }
+    EXPECT_EQ(dates_lines, c.call == Call::kSetDates ? 2 : 0);
   }
 }
 
