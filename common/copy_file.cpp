@@ -134,8 +134,9 @@ CopyResult CopyFrom(platform::LongBinaryStream& in, const platform::FolderItem& 
   }
 
   // Every byte is written, so the dates set now are the ones the copy keeps. A copy whose dates are
-  // refused (a share that keeps no time stamps) still holds the right bytes, so it stays.
-  result.dates_status = out.SetDates(dates);
+  // refused (a share that keeps no time stamps), or silently not kept (a FUSE driver for exFAT or
+  // FAT), still holds the right bytes, so it stays.
+  result.dates_status = out.SetDates(dates, destination.AbsolutePath());
   // The copy is complete only when a crash or a failing disk can no longer take it away: its bytes
   // and dates, and the folder entry that names it.
   if (Status s = out.Sync(); !s) return Abandon(out, partial, std::move(result), s, true, true);

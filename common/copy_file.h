@@ -19,8 +19,8 @@ struct CopyResult {
   // bytes copied even when the path names another file by now. Set whenever the source was opened,
   // whether or not the copy then completed; none where the filesystem keeps no birth time.
   std::optional<platform::Date> source_created;
-  // ok, or why the copy could not be given the source's dates. Such a copy is kept, with its
-  // digests: its bytes are right, only its dates are its own.
+  // ok, or why the copy could not be given the source's dates: refused, or not kept when read back.
+  // Such a copy is kept, with its digests: its bytes are right, only its dates are its own.
   platform::Status dates_status;
   bool ok() const { return status.ok(); }
 };

@@ -3,6 +3,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdint>
 
 #include "common/language_strings.h"
@@ -19,31 +20,69 @@ bool Taken(const platform::FolderItem& folder, const std::string& name) {
   return entry.has_value() && ::lstat(entry->AbsolutePath().c_str(), &st) == 0;
 }
 
-// "/" and NUL are the two bytes that no file name on this system may hold.
+// Bytes that exFAT, FAT32 or NTFS refuse in a name (Windows and macOS read all three), besides the
+// "/" and NUL that no name on this system may hold.
 bool RefusedInAName(char c) {
-  return c == '/' || c == '\0';
+  const auto byte = static_cast<unsigned char>(c);
+  if (byte < 0x20) return true;  // control characters, NUL included
+  switch (c) {
+    case '/':
+    case '\\':
+    case '*':
+    case '?':
+    case '"':
+    case '<':
+    case '>':
+    case '|':
+      return true;
+    default:
+      return false;
+  }
 }
 
-std::string CleanedBase(std::string_view base) {
+// ":" is left out rather than replaced, so a short time such as 16:49 reads 1649.
+std::string Cleaned(std::string_view text) {
   std::string cleaned;
-  cleaned.reserve(base.size());
-  for (const char c : base) {
+  cleaned.reserve(text.size());
+  for (const char c : text) {
     if (c == ':') continue;
-    cleaned.push_back(RefusedInAName(c) || c == '\\' ? '_' : c);
+    cleaned.push_back(RefusedInAName(c) ? '_' : c);
   }
   return cleaned;
 }
 
-// The extension keeps what it holds, but for the bytes the file system would refuse: a dotted user
-// name followed by a date such as 12/14/26 puts the date in the extension.
-std::string CleanedExtension(std::string_view extension) {
-  std::string cleaned(extension);
-  for (char& c : cleaned)
-    if (RefusedInAName(c)) c = '_';
-  return cleaned;
+// Windows drops a final space or point from a name, so a name ending in one cannot be opened there.
+void TrimEnd(std::string& text) {
+  while (!text.empty() && (text.back() == ' ' || text.back() == '.')) text.pop_back();
+}
+
+// The longest start of text within max_bytes that cuts no UTF-8 character in two.
+void CutTo(std::string& text, std::size_t max_bytes) {
+  if (text.size() <= max_bytes) return;
+  std::size_t end = max_bytes;
+  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+  text.resize(end);
 }
 
 }  // namespace
+
+std::string FS_NameEveryDriveTakes(std::string_view base, std::string_view extension,
+                                   std::string_view suffix) {
+  std::string stem = Cleaned(base);
+  std::string ext = Cleaned(extension);
+  TrimEnd(ext);
+  // The extension gives way first: the base holds what tells names apart (a copy's label and
+  // number, a run folder's user, date and time).
+  const std::size_t before_ext = stem.size() + suffix.size() + 1;
+  CutTo(ext, kMaxNameBytes - std::min(kMaxNameBytes, before_ext));
+  TrimEnd(ext);
+  const std::size_t after_stem = suffix.size() + (ext.empty() ? 0 : ext.size() + 1);
+  CutTo(stem, kMaxNameBytes - std::min(kMaxNameBytes, after_stem));
+  if (ext.empty() && suffix.empty()) TrimEnd(stem);
+  std::string name = stem;
+  name += suffix;
+  return ext.empty() ? name : gKestraneLanguageStrings::concatenate(name, ".", ext);
+}
 
 std::string FS_GetExtension(const platform::FolderItem& item) {
   const std::string name = item.Name();
@@ -60,17 +99,14 @@ std::string FS_GetUniqueFileName(std::string_view name, const platform::FolderIt
       gKestraneLanguageStrings::concatenate("FS_GetUniqueFileName ", name, " " + folder.AbsolutePath()));
 
   const std::size_t dot = name.rfind('.');
-  const std::string extension =
-      dot == std::string_view::npos ? std::string() : CleanedExtension(name.substr(dot + 1));
-  const std::string base = CleanedBase(dot == std::string_view::npos ? name : name.substr(0, dot));
+  const std::string_view extension =
+      dot == std::string_view::npos ? std::string_view() : name.substr(dot + 1);
+  const std::string_view base = dot == std::string_view::npos ? name : name.substr(0, dot);
 
-  auto candidate_for = [&](const std::string& stem) {
-    return extension.empty() ? stem : gKestraneLanguageStrings::concatenate(stem, ".", extension);
-  };
-  std::string candidate = candidate_for(base);
+  std::string candidate = FS_NameEveryDriveTakes(base, extension);
   if (!folder.Exists() || !Taken(folder, candidate)) return candidate;
   for (std::int64_t counter = 1; Taken(folder, candidate); ++counter) {
-    candidate = candidate_for(gKestraneLanguageStrings::concatenate(base, " ", std::to_string(counter)));
+    candidate = FS_NameEveryDriveTakes(base, extension, " " + std::to_string(counter));
     LogModule1::Application_Log("FS_GetUniqueFileName(loop)_" + candidate);
   }
   return candidate;

@@ -1,6 +1,7 @@
 // Names and paths of gKestraneGlobals1: extensions, free names in a folder, POSIX paths.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,11 +15,24 @@ namespace gKestraneGlobals1 {
 std::string FS_GetExtension(const platform::FolderItem& item);
 std::string FS_GetExtension(const std::optional<platform::FolderItem>& item);
 
+// The longest name, in bytes, that every drive takes: 255 UTF-16 units on exFAT, FAT32 and NTFS,
+// which no UTF-8 name of 255 bytes exceeds, and 255 bytes on this system.
+inline constexpr std::size_t kMaxNameBytes = 255;
+
+// base, then suffix, then "." and extension: a name that exFAT, FAT32 and NTFS take as well as this
+// system, since evidence is carried on drives that Windows and macOS read. In base and extension
+// every ":" is left out, and "\", "/", "*", "?", """, "<", ">", "|" and the control characters become
+// "_". The name ends in no space or point: an extension that ends so loses them, and one left empty
+// goes with its point. Within kMaxNameBytes, the extension is shortened first, then the base, never
+// inside a UTF-8 character; suffix stays whole. Base "q" and extension "p?g" give "q.p_g"; base
+// "google - 004" and no extension give "google - 004".
+std::string FS_NameEveryDriveTakes(std::string_view base, std::string_view extension,
+                                   std::string_view suffix = {});
+
 // A name that no entry of folder has yet (a file, a folder or a link, even a dangling one). The
-// base, the name without its last "." and extension, loses every ":" and has "/", "\" and NUL turned
-// into "_"; the extension keeps what it holds but for "/" and NUL, which become "_" there too, so
-// no part of the name holds a byte the file system refuses. When that name is taken, "base 1.ext",
-// "base 2.ext", ... are tried in turn. A folder that does not exist gives the cleaned name untested.
+// name is split at its last "." into base and extension and made one that every drive takes
+// (FS_NameEveryDriveTakes). When that name is taken, "base 1.ext", "base 2.ext", ... are tried in
+// turn. A folder that does not exist gives the cleaned name untested.
 // The call and every numbered try are written to the diagnostic log. The result is only ever a
 // name: a "." or ".." gives no item through FolderItem::Child, so it reaches no other folder.
 std::string FS_GetUniqueFileName(std::string_view name, const platform::FolderItem& folder);

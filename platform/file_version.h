@@ -18,6 +18,9 @@ struct FileTime {
 struct FileDates {
   FileTime modification;
   std::optional<FileTime> creation;  // none where the filesystem keeps no birth time
+  // The last access, set on a copy beside the modification time as cp -p does: some drivers (the
+  // FUSE ones for exFAT and FAT) ignore a modification time set alone. None leaves the file's own.
+  std::optional<FileTime> access;
 };
 
 // What moves whenever a file's bytes do, and which file it is. The change time moves even when a

@@ -23,10 +23,14 @@ class Hook {
  public:
   virtual ~Hook() = default;
   // 0 lets the call go ahead; for kWrite the hook may lower length, and only that many bytes are
-  // then written, as a disk that fills in the middle of a write does. Anything else is the errno
-  // the call fails with, as if the OS had reported it.
+  // then written, as a disk that fills in the middle of a write does. For kSetDates, kLeftUndone
+  // skips the call and reports success, as a driver that ignores the change does. Anything else is
+  // the errno the call fails with, as if the OS had reported it.
   virtual int Before(Call call, const std::string& path, std::size_t& length) = 0;
 };
+
+// No errno: see Hook::Before.
+inline constexpr int kLeftUndone = -1;
 
 // Installs hook for the whole process, or removes it with nullptr, and gives the one it replaces.
 // Tests only.

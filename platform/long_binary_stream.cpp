@@ -15,6 +15,7 @@
 #include <thread>
 #include <utility>
 
+#include "platform/date_precision.h"
 #include "platform/file_sync.h"
 #include "platform/io_faults.h"
 #include "platform/open_keeping_access_date.h"
@@ -257,8 +258,10 @@ Status LongBinaryStream::Dates(FileDates& dates) const {
   if (::fstat(fd_, &st) != 0) return Status::FromErrno("cannot read the dates of " + path_, errno);
   dates.modification = ModificationTime(st);
 #ifdef __APPLE__
+  dates.access = FileTime{st.st_atimespec.tv_sec, st.st_atimespec.tv_nsec};
   dates.creation = FileTime{st.st_birthtimespec.tv_sec, st.st_birthtimespec.tv_nsec};
 #else
+  dates.access = FileTime{st.st_atim.tv_sec, st.st_atim.tv_nsec};
   dates.creation.reset();
   struct statx stx {};
   // A filesystem without birth times leaves STATX_BTIME out of the mask; no date is made up then.
@@ -276,27 +279,39 @@ Status LongBinaryStream::Version(FileVersion& version) const {
   return Status::Ok();
 }
 
-Status LongBinaryStream::SetDates(const FileDates& dates) {
-  if (fd_ < 0) return Status::Fail("cannot set the dates of " + path_ + ": the file is not open");
-  if (const int err = io_faults::Before(io_faults::Call::kSetDates, path_); err != 0)
-    return Status::FromErrno("cannot set the dates of " + path_, err);
+Status LongBinaryStream::SetDates(const FileDates& dates, const std::string& named) {
+  const std::string& name = named.empty() ? path_ : named;
+  if (fd_ < 0) return Status::Fail("cannot set the dates of " + name + ": the file is not open");
+  const int fault = io_faults::Before(io_faults::Call::kSetDates, path_);
+  if (fault != 0 && fault != io_faults::kLeftUndone)
+    return Status::FromErrno("cannot set the dates of " + name, fault);
 #ifdef __APPLE__
-  if (dates.creation.has_value()) {
+  if (dates.creation.has_value() && fault == 0) {
     attrlist list{};
     list.bitmapcount = ATTR_BIT_MAP_COUNT;
     list.commonattr = ATTR_CMN_CRTIME;
     timespec created{static_cast<time_t>(dates.creation->seconds),
                      static_cast<long>(dates.creation->nanoseconds)};
     if (::fsetattrlist(fd_, &list, &created, sizeof created, 0) != 0)
-      return Status::FromErrno("cannot set the creation date of " + path_, errno);
+      return Status::FromErrno("cannot set the creation date of " + name, errno);
   }
 #endif
-  // The access time is the copy's own; only the modification date is carried over.
+  const timespec access = dates.access ? timespec{static_cast<time_t>(dates.access->seconds),
+                                                  static_cast<long>(dates.access->nanoseconds)}
+                                       : timespec{0, UTIME_OMIT};
   const timespec times[2] = {
-      {0, UTIME_OMIT},
+      access,
       {static_cast<time_t>(dates.modification.seconds), static_cast<long>(dates.modification.nanoseconds)}};
-  if (::futimens(fd_, times) != 0)
-    return Status::FromErrno("cannot set the modification date of " + path_, errno);
+  if (fault == 0 && ::futimens(fd_, times) != 0)
+    return Status::FromErrno("cannot set the modification date of " + name, errno);
+  // Some drivers report success and keep the time they had; only the date read back tells.
+  struct stat st {};
+  if (::fstat(fd_, &st) != 0)
+    return Status::FromErrno("cannot read back the modification date of " + name, errno);
+  const FileTime kept = ModificationTime(st);
+  if (!DateHeld(dates.modification, kept, ModificationDatePrecision(fd_)))
+    return Status::Fail("the modification date of " + name + " did not hold: set to " +
+                        FileTimeText(dates.modification) + ", the drive keeps " + FileTimeText(kept));
   return Status::Ok();
 }
 

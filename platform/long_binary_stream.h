@@ -58,9 +58,12 @@ class LongBinaryStream {
   Status Dates(FileDates& dates) const;
   // The open file's length and times now; comparing two tells whether its bytes changed between.
   Status Version(FileVersion& version) const;
-  // Sets the modification date, and the creation date where the platform can set one (macOS can,
-  // Linux cannot). Call it after the last Write: writing afterwards would move the modification date.
-  Status SetDates(const FileDates& dates);
+  // Sets the access and modification dates, and the creation date where the platform can set one
+  // (macOS can, Linux cannot), then reads the modification date back: one that did not hold, within
+  // the drive's precision (ModificationDatePrecision), fails even where the OS reported success.
+  // Call it after the last Write: writing afterwards would move the modification date. named, when
+  // given, names the file in the reasons: the name it is to have, for a file written under another.
+  Status SetDates(const FileDates& dates, const std::string& named = {});
 
   Status Close();
 

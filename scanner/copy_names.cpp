@@ -3,7 +3,7 @@
 
 #include <cerrno>
 
-#include "common/language_strings.h"
+#include "common/file_helpers.h"
 #include "common/str_helpers.h"
 
 namespace scanner {
@@ -11,7 +11,7 @@ namespace scanner {
 std::string CopyName(std::string_view label, std::int32_t foundcount, std::string_view extension) {
   const std::string numbered = gKestraneGlobals1::Str_Hyphenate(
       label, gKestraneGlobals1::Str_Format(static_cast<double>(foundcount), "000"));
-  return gKestraneLanguageStrings::concatenate(numbered, ".", extension);
+  return gKestraneGlobals1::FS_NameEveryDriveTakes(numbered, extension);
 }
 
 std::string LabelFolderName(std::string_view label) {

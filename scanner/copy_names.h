@@ -12,8 +12,9 @@
 namespace scanner {
 
 // The copy's name: the page label, " - ", the run's match number with at least three digits, "." and
-// the source's extension as it is spelt ("facebook - 001.jpeg", "youtube - 1000.JPEG"). An empty
-// extension still leaves the point, so the name shows that the source had none ("google - 004.").
+// the source's extension as it is spelt ("facebook - 001.jpeg", "youtube - 1000.JPEG"), made a name
+// that every drive takes (FS_NameEveryDriveTakes): "colon.pn:g" gives "facebook - 001.png", and a
+// source without an extension gives "google - 004", without a point, which Windows would drop.
 std::string CopyName(std::string_view label, std::int32_t foundcount, std::string_view extension);
 
 // The folder that holds one label's copies is named exactly the page label.

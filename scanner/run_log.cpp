@@ -22,6 +22,7 @@ constexpr std::string_view kFailedAtDestination = "the copy could not be made or
 constexpr std::string_view kNoDigests = "no digests are recorded for this entry";
 constexpr std::string_view kEndedEarly = "Ended early";
 constexpr std::string_view kNotRead = "Not read";
+constexpr std::string_view kDatesNotKept = "Dates not kept";
 constexpr std::size_t kEndingRoom = RunLog::kMaxEndedEarlyLine + 2 * RunLog::kMaxFooterLine;
 
 // text, cut between whole characters and escapes so that it and its end of line take at most
@@ -110,6 +111,11 @@ platform::Status RunLog::WriteRecord(const platform::FolderItem& source, const p
     AddLine(piece, Str_Hyphenate(ls::kCaption_SHA2(), Str_StringToHex(sha256)));
   }
   AddLine(piece, "");
+  // In the record's own piece, so a copy with the time of the copy in place of the source's date is
+  // never in the log without this line.
+  if (copy_result.ok() && !copy_result.dates_status.ok())
+    AddLine(piece, Str_Hyphenate(kDatesNotKept, EscapeLogText(copy.AbsolutePath()) + ": " +
+                                                    EscapeLogText(copy_result.dates_status.message())));
   return WritePiece(piece);
 }
 

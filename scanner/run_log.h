@@ -44,7 +44,8 @@ class RunLog {
   // copy that failed gets, in place of the digests, three "Copy failed" lines with the reason and
   // the side that failed, so no digest is ever shown for bytes that were not all written.
   // A source that is a symbolic link has its Source line read "Source - <link> -> <target>", so the
-  // log never claims that a file from elsewhere lay in the source folder.
+  // log never claims that a file from elsewhere lay in the source folder. A copy that did not keep
+  // the source's dates is followed, in the same piece, by "Dates not kept - <copy>: <reason>".
   platform::Status WriteRecord(const platform::FolderItem& source, const platform::FolderItem& copy,
                                const std::optional<platform::Date>& source_created,
                                const gKestraneGlobals1::CopyResult& copy_result, std::string_view md5,

@@ -26,6 +26,7 @@
 #include "platform/int_convert.h"
 #include "platform/text_compare.h"
 #include "scanner/path_elision.h"
+#include "scanner/run_folder_refusal.h"
 
 namespace scanner {
 
@@ -359,7 +360,7 @@ void Window1::pbut_Action() {
   const platform::Status made = run_folder ? run_folder->CreateAsFolder()
                                            : platform::Status::Fail("cannot use the name " + unique);
   if (!made.ok()) {
-    TellUser("No scan was started: the run folder cannot be made: " + made.message() + ".");
+    TellUser(RunFolderRefusal(unique, destination, made));
     return;
   }
   outputfolder = *run_folder;

@@ -1,4 +1,5 @@
 // FS_CopyFile: byte-identical copies, digests of exactly the bytes written, dates, and every failure.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -32,6 +33,7 @@
 using gKestraneGlobals1::CopyResult;
 using gKestraneGlobals1::FS_CopyFile;
 using platform::FolderItem;
+using testing::HasSubstr;
 using tmtest::FaultyDisk;
 
 namespace {
@@ -216,6 +218,8 @@ TEST(CopyFile, TheCopyKeepsTheSourcesDates) {
     ASSERT_EQ(::stat((tmp / "out").c_str(), &st), 0);
     EXPECT_EQ(st.st_mtim.tv_sec, 1234567890);  // to the nanosecond, not the copy's own time
     EXPECT_EQ(st.st_mtim.tv_nsec, 987654321);
+    EXPECT_EQ(st.st_atim.tv_sec, 1000000000);  // both times, as cp -p sets them
+    EXPECT_EQ(st.st_atim.tv_nsec, 0);
 #ifdef __APPLE__
     EXPECT_EQ(FolderItem(tmp / "out").CreationDate()->TotalSeconds(),
               FolderItem(source).CreationDate()->TotalSeconds());
@@ -621,7 +625,9 @@ TEST(CopyFile, ASourceReplacedWhileItIsCopiedIsNeverMixedWithItsReplacement) {
   }
 }
 
-TEST(CopyFile, ACopyWhoseDatesAreRefusedIsKeptWithItsDigests) {
+// A date refused, or one the drive reports as set and does not keep (as exfat-fuse does with a
+// modification time set alone): either way the copy keeps its bytes and digests, and says so.
+TEST(CopyFile, ACopyWhoseDatesAreNotKeptIsKeptWithItsDigestsAndSaysWhy) {
   tmtest::TempFolder tmp;
   const std::string disk_folder = tmp / "disk";
   ASSERT_EQ(::mkdir(disk_folder.c_str(), 0755), 0);
@@ -629,22 +635,34 @@ TEST(CopyFile, ACopyWhoseDatesAreRefusedIsKeptWithItsDigests) {
   const std::string source = tmp.WriteFile("in", bytes);
   const timespec times[2] = {{1000000000, 0}, {1234567890, 0}};
   ASSERT_EQ(::utimensat(AT_FDCWD, source.c_str(), times, 0), 0);
-  FaultyDisk disk(disk_folder);
-  disk.FailCall(FaultyDisk::Call::kSetDates, EPERM);
-  Digests d;
-  const std::string out = disk_folder + "/out";
-  const CopyResult result = Copy(source, out, d);
-  ASSERT_TRUE(result.ok()) << result.status.message();
-  EXPECT_EQ(result.dates_status.os_error(), EPERM);
-  EXPECT_NE(result.dates_status.message().find(gKestraneGlobals1::CopyInProgress(FolderItem(out)).AbsolutePath()),
-            std::string::npos)
-      << result.dates_status.message();
-  EXPECT_TRUE(tmtest::ReadFile(out) == bytes);
-  ExpectDigestsOf(bytes, d);
-  EXPECT_EQ(disk.Calls(FaultyDisk::Call::kSync), 2);  // kept, so flushed like any other copy
-  struct stat st {};
-  ASSERT_EQ(::stat(out.c_str(), &st), 0);
-  EXPECT_NE(st.st_mtim.tv_sec, 1234567890);  // the copy's own date: nothing pretends otherwise
+  const struct {
+    int fault;
+    int os_error;
+    const char* reason;
+  } cases[] = {
+      {EPERM, EPERM, "cannot set the dates of "},
+      {platform::io_faults::kLeftUndone, 0,
+       "did not hold: set to 2009-02-13 23:31:30.000000000 UTC, the drive keeps "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.reason);
+    FaultyDisk disk(disk_folder);
+    disk.FailCall(FaultyDisk::Call::kSetDates, c.fault);
+    Digests d;
+    const std::string out = disk_folder + "/out" + std::to_string(c.fault);
+    const CopyResult result = Copy(source, out, d);
+    ASSERT_TRUE(result.ok()) << result.status.message();
+    EXPECT_FALSE(result.dates_status.ok());
+    EXPECT_EQ(result.dates_status.os_error(), c.os_error);
+    EXPECT_THAT(result.dates_status.message(), HasSubstr(c.reason));
+    EXPECT_THAT(result.dates_status.message(), HasSubstr(out));
+    EXPECT_TRUE(tmtest::ReadFile(out) == bytes);
+    ExpectDigestsOf(bytes, d);
+    EXPECT_EQ(disk.Calls(FaultyDisk::Call::kSync), 2);  // kept, so flushed like any other copy
+    struct stat st {};
+    ASSERT_EQ(::stat(out.c_str(), &st), 0);
+    EXPECT_NE(st.st_mtim.tv_sec, 1234567890);  // the copy's own date: nothing pretends otherwise
+  }
 }
 
 }  // namespace

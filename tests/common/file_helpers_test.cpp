@@ -1,13 +1,20 @@
 // Extensions, free names in a folder (with their diagnostic-log lines) and POSIX paths.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <string_view>
 #include <vector>
+
+#include <QDateTime>
+#include <QLocale>
 
 #include "common/file_helpers.h"
 #include "common/log_module.h"
+#include "common/str_helpers.h"
 #include "tests/support/temp_folder.h"
 
 using gKestraneGlobals1::FS_GetUniqueFileName;
@@ -76,25 +83,70 @@ TEST_F(UniqueFileName, TheNumberGoesBeforeTheExtension) {
   EXPECT_EQ(FS_GetUniqueFileName("link", folder), "link 1");
 }
 
-// Every result can be made in the folder: no part of it holds "/" or NUL.
-TEST_F(UniqueFileName, TheBaseIsCleanedAndTheExtensionLosesOnlyWhatNoNameMayHold) {
+// What exFAT, FAT32 and NTFS refuse, as Windows names them: a name holding one of these bytes, or
+// ending in a space or point, is refused, or cannot be opened on Windows.
+bool EveryDriveTakes(const std::string& name) {
+  const bool refused_byte = std::any_of(name.begin(), name.end(), [](char c) {
+    return static_cast<unsigned char>(c) < 0x20 ||
+           std::string_view("\\/:*?\"<>|").find(c) != std::string_view::npos;
+  });
+  return !name.empty() && !refused_byte && name.back() != ' ' && name.back() != '.' && name.size() <= 255;
+}
+
+// Run-folder names as Start makes them: user, " - ", short date and time. A dotted login name puts
+// the date and time after the name's last point, where they count as its extension.
+TEST_F(UniqueFileName, EveryNameIsOneThatEveryDriveTakes) {
+  const std::string long_extension(250, 'x');
   const std::pair<std::string, std::string> cases[] = {
       {"x:y/z\\w", "xy_z_w"},
-      {"abc.", "abc"},                  // the final point and its empty extension go
-      {"a:b.c:d/e\\f", "ab.c:d_e\\f"},  // the extension keeps ":" and the backslash
+      {"abc.", "abc"},  // the final point and its empty extension go
+      {"a:b.c:d/e\\f", "ab.cd_e_f"},
       {std::string("n\0ul.e\0xt", 9), "n_ul.e_xt"},
-      {"user - 14.12.25 09:01", "user - 14.12.25 09:01"},
-      // A dotted login name puts the date and time in the extension: en_US, then en_GB.
-      {"john.doe - 12/14/26 10:36 AM", "john.doe - 12_14_26 10:36 AM"},
-      {"john.doe - 14/12/2026 10:36", "john.doe - 14_12_2026 10:36"},
+      {"a*b?c.d\"e<f>g|h", "a_b_c.d_e_f_g_h"},
+      {"tab\tbell\a.e\nxt", "tab_bell_.e_xt"},
+      {"trailing. .", "trailing"},
+      {"space .ext ", "space .ext"},
+      {"root - 14.12.26 16:49", "root - 14.12.26 1649"},      // de_DE
+      {"root - 14.12.2026 16:50", "root - 14.12.2026 1650"},  // tr_TR
+      {"root - 12/14/26 4:49 PM", "root - 12_14_26 449 PM"},  // en_US
+      {"john.doe - 12/14/26 4:49 PM", "john.doe - 12_14_26 449 PM"},
+      {"john.doe - 14/12/2026 16:49", "john.doe - 14_12_2026 1649"},  // en_GB
+      {"john.doe - 14.12.26 16:49", "john.doe - 14.12.26 1649"},
+      {"q." + long_extension, "q." + long_extension},        // 252 bytes: kept whole
+      {"name." + long_extension, "name." + long_extension},  // 255 bytes
+      {"names." + long_extension, "names." + long_extension.substr(0, 249)},
+      {"longer name." + long_extension, "longer name." + long_extension.substr(0, 243)},
+      {std::string(300, 'b') + ".jpeg", std::string(255, 'b')},
+      // A character of the extension is not cut in two: "é" is two bytes.
+      {std::string(250, 'n') + ".\xc3\xa9\xc3\xa9\xc3\xa9", std::string(250, 'n') + ".\xc3\xa9\xc3\xa9"},
   };
   for (const auto& [name, expected] : cases) {
     SCOPED_TRACE(name);
     const std::string unique = FS_GetUniqueFileName(name, folder);
     EXPECT_EQ(unique, expected);
+    EXPECT_TRUE(EveryDriveTakes(unique));
     const std::optional<FolderItem> made = folder.Child(unique);
     ASSERT_TRUE(made.has_value());
     EXPECT_TRUE(made->CreateAsFolder().ok());
+  }
+  // Numbered tries still fit: the number is never what gives way.
+  const std::string taken = FS_GetUniqueFileName("name." + long_extension, folder);
+  EXPECT_EQ(taken, "name 1." + long_extension.substr(0, 248));
+
+  // The short date and time of every locale the suite runs in, and of those the names above come
+  // from, with a plain and a dotted login name.
+  const QDateTime moment(QDate(2026, 12, 14), QTime(16, 49, 5));
+  for (const char* locale : {"C", "en_US", "en_GB", "de_DE", "tr_TR"}) {
+    for (const char* user : {"root", "john.doe"}) {
+      const QLocale l(QString::fromLatin1(locale));
+      const std::string name = gKestraneGlobals1::Str_Hyphenate(
+          user, l.toString(moment.date(), QLocale::ShortFormat).toStdString() + " " +
+                    l.toString(moment.time(), QLocale::ShortFormat).toStdString());
+      SCOPED_TRACE(std::string(locale) + ": " + name);
+      const std::string unique = FS_GetUniqueFileName(name, FolderItem(tmp / "missing"));  // never numbered
+      EXPECT_TRUE(EveryDriveTakes(unique)) << unique;
+      EXPECT_THAT(unique, testing::StartsWith(std::string(user) + " - "));
+    }
   }
 }
 

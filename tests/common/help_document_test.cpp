@@ -43,8 +43,8 @@ class HelpText : public testing::Test {
 TEST_F(HelpText, KeepsEveryUnderscoreAndBackslashAsWritten) {
   const std::string text = document.toPlainText().simplified().toStdString();
   const char* const sentences[] = {
-      R"(Colons are left out of this name, and "/" and "\" become "_", so that it is a valid folder name.)",
-      R"(colons and "\" stay as they are, and "/" still becomes "_".)",
+      R"(each of the characters \ / * ? " < > | and every control character becomes "_", before and after)",
+      R"(the other characters that a drive refuses become "_", and it ends in no space or point.)",
       R"(each also with "_thumbnail" (facebook_thumbnail, and so on).)",
       R"(as a thumbnail (facebook_thumbnail).)",
       R"(\x followed by two hexadecimal digits, for example \x1b)",

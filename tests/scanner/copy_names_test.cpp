@@ -24,12 +24,17 @@ TEST(CopyName, LabelNumberAndExtensionAsSpelt) {
       {"google", 999, "jpg", "google - 999.jpg"},
       {"youtube", 1000, "JPEG", "youtube - 1000.JPEG"},  // no leading zero past three digits
       {"youtube", 7, "JPEG", "youtube - 007.JPEG"},      // the extension keeps its letter case
-      {"google", 4, "", "google - 004."},                // a source without a point
+      {"google", 4, "", "google - 004"},                 // a source without a point: none left at the end
+      {"facebook", 5, "pn:g", "facebook - 005.png"},  // what a drive refuses goes, as in a run folder's name
+      {"facebook", 6, "p?g", "facebook - 006.p_g"},
   };
   for (const CopyNameCase& c : cases) {
     SCOPED_TRACE(c.expected);
     EXPECT_EQ(scanner::CopyName(c.label, c.foundcount, c.extension), c.expected);
   }
+  // An extension longer than a name may be is shortened, so the copy can still be made.
+  const std::string name = scanner::CopyName("youtube_thumbnail", 7, std::string(250, 'e'));
+  EXPECT_EQ(name, "youtube_thumbnail - 007." + std::string(255 - 24, 'e'));
 }
 
 TEST(LabelFolder, IsMadeOnceAndFoundAfterwards) {

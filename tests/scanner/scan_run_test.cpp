@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -211,10 +212,12 @@ TEST_F(ScanRunTest, CopiesEveryMatchIntoItsLabelFolderAndLogsIt) {
       const std::string ext = name.find('.') == std::string::npos ? "" : name.substr(name.rfind('.') + 1);
       char digits[16];
       std::snprintf(digits, sizeof digits, "%03d", number);
-      copy_of[name] = m.label + "/" + m.label + " - " + digits + "." + ext;
+      // A source without an extension gives a copy without a final point, which Windows would drop.
+      copy_of[name] = m.label + "/" + m.label + " - " + digits + (ext.empty() ? "" : "." + ext);
     }
   }
-  EXPECT_EQ(copy_of["gg"].substr(copy_of["gg"].size() - 1), ".") << "no extension: the name ends in a point";
+  EXPECT_NE(std::isdigit(static_cast<unsigned char>(copy_of["gg"].back())), 0)
+      << "no extension: the name ends in its number, not a point";
   EXPECT_NE(copy_of["tw.JPEG"].find(".JPEG"), std::string::npos) << "the extension keeps its letter case";
 
   // The run folder holds the log and one folder per matched label, nothing else.
@@ -676,8 +679,8 @@ TEST_F(ScanRunTest, AFolderThatChangesMidRunHasEveryEntryExaminedExactlyOnce) {
 }
 
 // Failures that touch one copy only: a copy that cannot be flushed is a failed copy and goes; a copy
-// whose dates cannot be set keeps its bytes and digests, and the date failure goes to the diagnostic
-// log. Neither ends the run.
+// whose dates cannot be set keeps its bytes and digests, and its record is followed by a line that
+// says so, naming the copy (the diagnostic log hears of it too). Neither ends the run.
 TEST_F(ScanRunTest, ACopyThatCannotBeFlushedFailsAndOneThatCannotBeDatedIsKept) {
   using Call = tmtest::FaultyDisk::Call;
   AddMatchesOfSeveralLengths(tmp_, 2);
@@ -711,6 +714,17 @@ TEST_F(ScanRunTest, ACopyThatCannotBeFlushedFailsAndOneThatCannotBeDatedIsKept) 
     EXPECT_EQ(view.diagnostics.size(), c.diagnostics);
     for (const std::string& line : view.diagnostics) EXPECT_THAT(line, HasSubstr("Operation not permitted"));
     EXPECT_TRUE(view.told.empty());
+    int dates_lines = 0;
+    for (std::size_t i = 0; i < log.size(); ++i) {
+      if (log[i].rfind("Dates not kept - ", 0) != 0) continue;
+      ++dates_lines;
+      ASSERT_GE(i, 8u);
+      EXPECT_EQ(log[i - 1], "") << "right after the record's last line";
+      const std::string copy = log[i - 6].substr(std::string("Destination - ").size());
+      EXPECT_EQ(log[i], "Dates not kept - " + copy + ": cannot set the dates of " + copy +
+                            ": Operation not permitted");
+    }
+    EXPECT_EQ(dates_lines, c.call == Call::kSetDates ? 2 : 0);
   }
 }
 

@@ -230,17 +230,32 @@ TEST_F(Window1Test, CancelledDestinationMakesNothing) {
   EXPECT_TRUE(FolderItem(dest_ / "dest").EntryNames().empty());
 }
 
+// The message names the folder, the destination and what the OS's reason means there.
 TEST_F(Window1Test, RunFolderThatCannotBeMadeLeavesTheWindowIdleAndSaysWhyInFull) {
-  desktop_.answers.push_back(dest_ / "missing");
-  window_->pbut_Action();
-  EXPECT_EQ(Caption(), "Start");
-  EXPECT_TRUE(window_->ThreadIdle());
+  desktop_.answers.push_back(MakeSource(0));
+  window_->StaticText1_MouseDown(2);
+  dest_.WriteFile("a file", "");
+  const std::pair<std::string, std::string> cases[] = {
+      {dest_ / "missing", "the destination no longer exists"},
+      {dest_ / "a file", "the destination is not a folder"},
+  };
+  for (const auto& [destination, words] : cases) {
+    SCOPED_TRACE(destination);
+    dialog_.asked.clear();
+    desktop_.answers.push_back(destination);
+    window_->pbut_Action();
+    EXPECT_EQ(Caption(), "Start");
+    EXPECT_TRUE(window_->ThreadIdle());
+    ASSERT_EQ(dialog_.asked.size(), 1u);
+    const std::string& message = dialog_.asked[0].message;
+    EXPECT_THAT(message, StartsWith("No scan was started: the run folder \"examiner - "));
+    EXPECT_THAT(message,
+                testing::HasSubstr("\" cannot be made in the destination " + destination + ": " + words));
+    EXPECT_EQ(dialog_.asked[0].second_caption, "OK") << "one OK button";
+    EXPECT_EQ(Label(2), "Idle...") << "the status label is not where a reason is read";
+  }
   EXPECT_FALSE(FolderItem(dest_ / "missing").Exists());
-  ASSERT_EQ(dialog_.asked.size(), 1u);
-  EXPECT_THAT(dialog_.asked[0].message, testing::HasSubstr(dest_ / "missing"));
-  EXPECT_THAT(dialog_.asked[0].message, testing::HasSubstr("No such file or directory"));
-  EXPECT_EQ(dialog_.asked[0].second_caption, "OK") << "one OK button";
-  EXPECT_EQ(Label(2), "Idle...") << "the status label is not where a reason is read";
+  EXPECT_THAT(dialog_.asked[0].message, testing::HasSubstr("(Not a directory)."));
 }
 
 // The dialog comes after the end phase: the window is idle and the log has its footer by then.
@@ -271,18 +286,25 @@ TEST_F(Window1Test, ARunThatEndsEarlyTellsTheUserOnceItIsIdleAndAStopTellsNothin
 }
 
 // With a dotted login name, the date and time follow the name's last point. ctest also runs this
-// under en_US and en_GB, whose short dates hold "/": the run folder is made all the same.
+// under en_US and en_GB, whose short dates hold "/", and de_DE and tr_TR, whose hold "." and whose
+// times ":": the run folder is made all the same, with a name that exFAT and FAT32 take too.
 TEST_F(Window1Test, ADottedUserNameGetsItsRunFolderInEveryDateFormat) {
   desktop_.user = "john.doe";
   desktop_.answers.push_back(MakeSource(1));
   window_->StaticText1_MouseDown(2);
-  if (qEnvironmentVariable("LC_ALL").startsWith("en_")) {
+  const QString locale = qEnvironmentVariable("LC_ALL");
+  if (locale.startsWith("en_")) {
     ASSERT_NE(platform::Date().ShortDate().find('/'), std::string::npos) << "the date format under test";
   }
-  // The name as Start makes it at a moment, with "/" made "_" (these formats hold no ".").
+  if (locale.startsWith("de_") || locale.startsWith("tr_")) {
+    ASSERT_NE(platform::Date().ShortDate().find('.'), std::string::npos) << "the date format under test";
+  }
+  // The name as Start makes it at a moment, with "/" made "_" and ":" left out (these formats hold
+  // nothing else that a drive refuses).
   const auto expected_name = [](const platform::Date& at) {
     std::string name = "john.doe - " + at.ShortDate() + " " + at.ShortTime();
     std::replace(name.begin(), name.end(), '/', '_');
+    name.erase(std::remove(name.begin(), name.end(), ':'), name.end());
     return name;
   };
   QSignalSpy ended(window_.get(), &Window1::runEnded);
