@@ -60,6 +60,10 @@ class Picture {
   // were decoded, the picture was not examined, and whoever reports on it must say so. A full
   // image that would not fit kMaxDecodedPictureBytes is refused before any row is asked for, and
   // does not count.
+  // Or, when a pixel was asked for of a row that its data never gave (damaged or cut short data, or
+  // a reader that failed after the picture opened), and neither a stop nor a failed read says why:
+  // NoPicture::kUnreadable, naming the row where the data gave out. Pixels of rows that did decode,
+  // and pixels outside the picture, never count.
   virtual std::optional<NoPicture> PassedOver() const { return std::nullopt; }
 
   // The whole picture, for display (RGB32, alpha dropped). Rows that damaged data left undecoded

@@ -10,6 +10,7 @@
 
 #include "scanner/scan_run.h"
 #include "tests/scanner/scan_fixtures.h"
+#include "tests/support/crafted_pictures.h"
 #include "tests/support/hostile_pictures.h"
 #include "tests/support/temp_folder.h"
 
@@ -23,6 +24,10 @@ TEST(ScanHostile, CostlyPicturesAreExaminedWithinBoundsOrLoggedAsNotRead) {
   const std::string facebook_png = EncodePng(facebook, PngForm::kRgb);
   const std::string costly = "Not read: the picture is too costly to examine ";
   const std::string large = "Not read: the picture is too large to examine ";
+  const std::string undecoded =
+      "Not read: the picture's data could not be decoded (damaged, cut short, or refused by its reader)";
+  // Its one strip is no deflate stream at all, which libtiff finds only when it decodes it.
+  const std::string damaged_tiff = CraftTiff(64, 64, 3, 8, TiffStrip::kDeflate, std::string(64, '\x55'));
   // What the run log says of each: the label of its copy, a Not read line, or nothing at all.
   const struct {
     const char* name;
@@ -48,6 +53,9 @@ TEST(ScanHostile, CostlyPicturesAreExaminedWithinBoundsOrLoggedAsNotRead) {
        costly + "(4096 x 4096, progressive, too many scans)"},
       {"many scans.jpeg", EncodeJpeg(PatternPicture(16, 16), JpegForm::kManyScans),
        costly + "(16 x 16, progressive, too many scans)"},
+      // Opened, but no row of it decodes: nothing was examined, whatever the rules made of it.
+      {"cut short.png", facebook_png.substr(0, 33 + 8 + 2), undecoded},
+      {"damaged strip.tiff", damaged_tiff, undecoded},
       {"huge progressive.jpeg",
        WithJpegHeight(EncodeJpeg(RgbPicture(65500, 16), JpegForm::kProgressive), 65500),
        large + "(65500 x 65500, progressive)"},
