@@ -67,9 +67,10 @@ class Picture {
   virtual std::optional<NoPicture> PassedOver() const { return std::nullopt; }
 
   // The whole picture, for display (RGB32, alpha dropped). Rows that damaged data left undecoded
-  // are black. A null image when the whole picture does not fit in kMaxDecodedPictureBytes or
-  // kMaxPictureWork, when no row decodes, or when the stop signal cut the decoding short: a
-  // picture shown is never one that was left half done on purpose.
+  // are black. A null image when the whole picture does not fit in kMaxDecodedPictureBytes, when
+  // decoding all of it would take more than kMaxPictureWork (told before any more is decoded),
+  // when no row decodes, or when the stop signal cut the decoding short: a picture shown is never
+  // one that was left half done on purpose.
   virtual QImage FullImage() = 0;
 
   // True once decoding was cut short by the stop signal given when the picture was opened, also

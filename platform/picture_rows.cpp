@@ -160,7 +160,10 @@ void PictureRows::StopDecoding() {
 
 QImage PictureRows::FullImage() {
   if (!full_.isNull()) return full_;
-  if (row_limit_ < height_ || height_ <= 0 || !Reserve(height_)) return QImage();
+  if (row_limit_ < height_ || height_ <= 0) return QImage();
+  // Shown only when decoding the whole picture stays within the work that examining it may take.
+  if (decoder_ != nullptr && decoder_->WholeWork() > kMaxPictureWork) return QImage();
+  if (!Reserve(height_)) return QImage();
   DecodeThrough(height_ - 1);
   // A picture cut short by a stop or by the work budget is left out rather than shown half black.
   if (decoded_ == 0 || Interrupted() || passed_over_) return QImage();
