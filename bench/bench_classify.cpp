@@ -120,6 +120,32 @@ std::vector<Hostile> HostileSet() {
        tmtest::CraftTiff(8000, 8000, 1, 8, tmtest::TiffStrip::kJpeg,
                          tmtest::CraftManyScanJpeg(8000, 8000, 99))},
       {"mng 16 x 16 holding 8000 x 8000", tmtest::CraftMng(8000, 8000, tmtest::crafted::FlatRow, 16, 16)},
+      // libtiff keeps the first of a repeated tag and takes a count in any integer type.
+      {"tiff 1300 x 1300 of 200 samples, then 3",
+       tmtest::CraftTiff(1300, 1300, 3, 8, tmtest::TiffStrip::kDeflate,
+                         tmtest::DeflateZeros(std::uint64_t{1300} * 1300 * 200),
+                         [](std::vector<tmtest::TiffEntry>& entries) {
+                           for (tmtest::TiffEntry& e : entries)  // one value, for any number of samples
+                             if (e.tag == 258) e = tmtest::TiffField(258, tmtest::kTiffShort, 8);
+                           entries.insert(entries.begin(), tmtest::TiffField(277, tmtest::kTiffShort, 200));
+                         })},
+      {"tiff 3000 x 3000 of 40 samples typed sshort",
+       tmtest::CraftTiff(3000, 3000, 1, 8, tmtest::TiffStrip::kDeflate,
+                         tmtest::DeflateZeros(std::uint64_t{3000} * 3000 * 40),
+                         [](std::vector<tmtest::TiffEntry>& entries) {
+                           for (tmtest::TiffEntry& e : entries)
+                             if (e.tag == 277) e = tmtest::TiffField(277, tmtest::kTiffSshort, 40);
+                         })},
+      {"tiff 4090 x 4090 float rgba of 32 bits, then 8",
+       tmtest::CraftTiff(4090, 4090, 4, 8, tmtest::TiffStrip::kDeflate,
+                         tmtest::DeflateZeros(std::uint64_t{4090} * 4090 * 16),
+                         [](std::vector<tmtest::TiffEntry>& entries) {
+                           entries.insert(entries.begin(), tmtest::TiffField(258, tmtest::kTiffShort, 32, 4));
+                           entries.push_back(tmtest::TiffField(339, tmtest::kTiffShort, 3, 4));  // IEEE float
+                         })},
+      {"png 8192 x 7992 interlaced rgba 16-bit paeth", tmtest::CraftFilteredPng(8192, 7992, 16, 6, true, 4)},
+      {"jpeg 2000 x 2000 noise arithmetic progressive", tmtest::CraftNoiseJpeg(2000, 2000, true, true)},
+      {"jpeg 2000 x 2000 noise arithmetic baseline", tmtest::CraftNoiseJpeg(2000, 2000, true, false)},
   };
 }
 
@@ -134,8 +160,10 @@ int HostileChild(const char* path) {
   if (picture) {
     const std::string label = GraphicsModule::Graphics_ClassifyPicture(AllTicked(), *picture);
     const QImage preview = scanner::MakePreview(picture->FullImage(), QSize(535, 515));
-    if (!label.empty()) outcome = "label " + label;
-    else if (const std::optional<platform::NoPicture> why = picture->PassedOver()) outcome = "passed over: " + why->reason;
+    if (!label.empty())
+      outcome = "label " + label;
+    else if (const std::optional<platform::NoPicture> why = picture->PassedOver())
+      outcome = "passed over: " + why->reason;
   } else {
     outcome = picture.why().reason.empty() ? "not a picture" : "refused: " + picture.why().reason;
   }

@@ -25,6 +25,7 @@
 #include "scanner/graphics_module.h"
 #include "scanner/scan_run.h"
 #include "tests/support/crafted_pictures.h"
+#include "tests/support/crafted_png_jpeg.h"
 #include "tests/support/picture_fixtures.h"
 
 namespace {
@@ -370,6 +371,33 @@ int main(int argc, char** argv) {
       {"webp animated lossy alpha", side, side, [](int w, int h) { return AnimatedWebp(w, h, 75); }},
       {"xpm", side / 2, side / 2,
        [](int w, int h) { return QtWritten(w, h, QImage::Format_Indexed8, "xpm"); }},
+      // Read by our own decoders rather than Qt's: the scan's columns are what they cost.
+      {"png paeth grey", side, side,
+       [](int w, int h) { return tmtest::CraftFilteredPng(w, h, 8, 0, false, 4); }},
+      {"png paeth rgba16", side, side,
+       [](int w, int h) { return tmtest::CraftFilteredPng(w, h, 16, 6, false, 4); }},
+      {"png interlaced none grey", side, side,
+       [](int w, int h) { return tmtest::CraftFilteredPng(w, h, 8, 0, true, 0); }},
+      {"png interlaced paeth grey", side, side,
+       [](int w, int h) { return tmtest::CraftFilteredPng(w, h, 8, 0, true, 4); }},
+      {"png interlaced paeth rgb", side, side,
+       [](int w, int h) { return tmtest::CraftFilteredPng(w, h, 8, 2, true, 4); }},
+      {"png interlaced paeth rgba", side, side,
+       [](int w, int h) { return tmtest::CraftFilteredPng(w, h, 8, 6, true, 4); }},
+      {"png interlaced paeth rgb16", side, side,
+       [](int w, int h) { return tmtest::CraftFilteredPng(w, h, 16, 2, true, 4); }},
+      {"png interlaced paeth rgba16", side, side,
+       [](int w, int h) { return tmtest::CraftFilteredPng(w, h, 16, 6, true, 4); }},
+      {"jpeg noise huffman", side, side,
+       [](int w, int h) { return tmtest::CraftNoiseJpeg(w, h, false, false); }},
+      {"jpeg noise huffman progressive", side, side,
+       [](int w, int h) { return tmtest::CraftNoiseJpeg(w, h, false, true); }},
+      {"jpeg noise arithmetic", side, side,
+       [](int w, int h) { return tmtest::CraftNoiseJpeg(w, h, true, false); }},
+      {"jpeg noise arithmetic progressive", side, side,
+       [](int w, int h) { return tmtest::CraftNoiseJpeg(w, h, true, true); }},
+      {"jpeg flat huffman", side, side,
+       [](int w, int h) { return QtWritten(w, h, QImage::Format_RGB32, "jpeg", 50); }},
       {"ico", 256, 256, [](int w, int h) { return QtWritten(w, h, QImage::Format_ARGB32, "ico"); }},
       {"icns", 1024, 1024, [](int w, int h) { return QtWritten(w, h, QImage::Format_ARGB32, "icns"); }},
   };

@@ -107,11 +107,14 @@ std::variant<ReaderCosting, NoPicture> CostReader(std::string_view format, QSize
   const QSize decoded = format == "gif" ? GifCanvas(file).value_or(size).expandedTo(size) : size;
   if (format == "tiff") {
     const std::optional<TiffLayout> layout = ReadTiffLayout(file);
+    // What the header says is all that bounds the decode, so a header read otherwise than libtiff
+    // reads it bounds nothing.
+    if (!layout) return TooCostly("tiff: its header does not tell plainly how its pixels are stored");
     // libtiff's whole-strip reading grows with the samples, which only these few bound.
-    if (layout && (layout->samples > 4 || layout->bits > 16))
+    if (layout->samples > 4 || layout->bits > 16)
       return TooCostly("tiff of " + std::to_string(layout->samples) + " samples of " +
                        std::to_string(layout->bits) + " bits a pixel");
-    if (!layout || layout->jpeg) cost = &CostOf("jpeg in tiff");
+    if (layout->jpeg) cost = &CostOf("jpeg in tiff");
   }
 
   const std::int64_t width = decoded.width(), height = decoded.height();

@@ -54,6 +54,30 @@ class Cursor {
   std::uint64_t window_at_ = 0;
 };
 
+// The bytes of a value of a TIFF integer type, signed or not, from 8 to 64 bits; 0 for any other type.
+int IntegerSize(std::uint64_t type) {
+  switch (type) {
+    case 1:  // BYTE
+    case 6:  // SBYTE
+      return 1;
+    case 3:  // SHORT
+    case 8:  // SSHORT
+      return 2;
+    case 4:  // LONG
+    case 9:  // SLONG
+      return 4;
+    case 16:  // LONG8
+    case 17:  // SLONG8
+      return 8;
+    default:
+      return 0;
+  }
+}
+
+bool IsSigned(std::uint64_t type) {
+  return type == 6 || type == 8 || type == 9 || type == 17;
+}
+
 std::optional<QSize> Size(std::int64_t width, std::int64_t height) {
   constexpr std::int64_t kMost = std::numeric_limits<int>::max();
   if (width <= 0 || height <= 0 || width > kMost || height > kMost) return std::nullopt;
@@ -108,28 +132,69 @@ std::optional<TiffLayout> ReadTiffLayout(PictureFile& file) {
   if (!bytes.Has(directory, static_cast<std::size_t>(count_size))) return std::nullopt;
   const std::uint64_t entries = bytes.Number(directory, count_size, little);
   if (entries > 0xFFFF) return std::nullopt;
-  TiffLayout layout;
+
+  // Where each tag read here is first found: libtiff ignores every later entry of a tag.
+  struct Entry {
+    std::uint64_t type = 0, count = 0, values_at = 0;
+  };
+  std::optional<Entry> bits, compression, samples;
   for (std::uint64_t i = 0; i < entries; ++i) {
     const std::uint64_t at =
         directory + static_cast<std::uint64_t>(count_size) + i * static_cast<std::uint64_t>(entry_size);
     if (!bytes.Has(at, static_cast<std::size_t>(entry_size))) return std::nullopt;
     const std::uint64_t tag = bytes.Number(at, 2, little);
-    if (tag != 258 && tag != 259 && tag != 277) continue;
-    // The first value only: a tag's values are the same for every sample. A count comes as a
-    // byte, a short, a long or (BigTIFF) a long of 64 bits.
-    const std::uint64_t type = bytes.Number(at + 2, 2, little);
-    const int size = type == 1 ? 1 : type == 3 ? 2 : type == 4 ? 4 : type == 16 ? 8 : 0;
-    if (size == 0) return std::nullopt;
-    const std::uint64_t values = bytes.Number(at + 4, word, little);
-    std::uint64_t value_at = at + 4 + static_cast<std::uint64_t>(word);
-    if (values * static_cast<std::uint64_t>(size) > static_cast<std::uint64_t>(word)) {
-      value_at = bytes.Number(value_at, word, little);
-      if (!bytes.Has(value_at, static_cast<std::size_t>(size))) return std::nullopt;
-    }
-    const std::uint64_t value = bytes.Number(value_at, size, little);
-    if (tag == 258) layout.bits = static_cast<int>(std::min<std::uint64_t>(value, 0xFFFF));
-    if (tag == 259) layout.jpeg = value == 6 || value == 7;
-    if (tag == 277) layout.samples = static_cast<int>(std::min<std::uint64_t>(value, 0xFFFF));
+    std::optional<Entry>* slot = tag == 258   ? &bits
+                                 : tag == 259 ? &compression
+                                 : tag == 277 ? &samples
+                                              : nullptr;
+    if (slot == nullptr || slot->has_value()) continue;
+    Entry entry{bytes.Number(at + 2, 2, little), bytes.Number(at + 4, word, little),
+                at + 4 + static_cast<std::uint64_t>(word)};
+    const int size = IntegerSize(entry.type);
+    if (size == 0) return std::nullopt;  // libtiff refuses any other type for these tags
+    if (entry.count > static_cast<std::uint64_t>(word) / static_cast<std::uint64_t>(size))
+      entry.values_at = bytes.Number(entry.values_at, word, little);
+    *slot = entry;
+  }
+
+  // A value as libtiff reads it into 16 bits: from any integer type, refused when out of range.
+  const auto value = [&](const Entry& entry, std::uint64_t index) -> std::optional<std::uint16_t> {
+    const int size = IntegerSize(entry.type);
+    const std::uint64_t at = entry.values_at + index * static_cast<std::uint64_t>(size);
+    if (!bytes.Has(at, static_cast<std::size_t>(size))) return std::nullopt;
+    const std::uint64_t raw = bytes.Number(at, size, little);
+    const bool negative = IsSigned(entry.type) && (raw >> (8 * size - 1)) != 0;
+    if (negative || raw > 0xFFFF) return std::nullopt;
+    return static_cast<std::uint16_t>(raw);
+  };
+  // One value, or (BitsPerSample, Compression) one per sample, all alike.
+  const auto per_sample = [&](const Entry& entry,
+                              std::uint64_t samples_per_pixel) -> std::optional<std::uint16_t> {
+    if (entry.count == 1) return value(entry, 0);
+    if (entry.count < samples_per_pixel) return std::nullopt;
+    const std::optional<std::uint16_t> first = value(entry, 0);
+    for (std::uint64_t i = 1; first && i < samples_per_pixel; ++i)
+      if (value(entry, i) != first) return std::nullopt;
+    return first;
+  };
+
+  TiffLayout layout;
+  if (samples) {
+    // Exactly one value, and never 0.
+    const std::optional<std::uint16_t> count = samples->count == 1 ? value(*samples, 0) : std::nullopt;
+    if (!count || *count == 0) return std::nullopt;
+    layout.samples = *count;
+  }
+  const auto per_pixel = static_cast<std::uint64_t>(layout.samples);
+  if (bits) {
+    const std::optional<std::uint16_t> depth = per_sample(*bits, per_pixel);
+    if (!depth) return std::nullopt;
+    layout.bits = *depth;
+  }
+  if (compression) {
+    const std::optional<std::uint16_t> scheme = per_sample(*compression, per_pixel);
+    if (!scheme) return std::nullopt;
+    layout.jpeg = *scheme == 6 || *scheme == 7;
   }
   return layout;
 }

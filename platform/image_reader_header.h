@@ -16,7 +16,9 @@ std::optional<QSize> BmpSize(PictureFile& file);
 // reaches further. The reader tells only the first frame's size, which may be far smaller.
 std::optional<QSize> GifCanvas(PictureFile& file);
 
-// What a TIFF's first directory, the one Qt's reader decodes, says of how its pixels are stored.
+// What a TIFF's first directory, the one Qt's reader decodes, says of how its pixels are stored,
+// read as libtiff reads it: the first entry of a repeated tag, a value of any integer type. None
+// when the directory cannot be read, or holds a value that libtiff would refuse.
 struct TiffLayout {
   int samples = 1;    // per pixel
   int bits = 1;       // per sample

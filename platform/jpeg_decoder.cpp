@@ -6,6 +6,7 @@
 #include <csetjmp>
 #include <cstdio>  // jpeglib.h needs FILE declared first
 #include <span>
+#include <string>
 
 #include <jpeglib.h>
 // After jpeglib.h, whose configuration decides which messages exist.
@@ -28,7 +29,9 @@ struct JpegDecoder::Session {
   bool several_scans = false;  // known once the header is read
   bool over_budget = false;    // the scans would take more than kMaxPictureWork
   int scans_charged = 0;
-  std::int64_t work = 0;  // in kUnitsPerBlockScan's units
+  std::int64_t work = 0;          // of kMaxPictureWork: the scans gone through, and their entropy data
+  std::int64_t entropy_work = 0;  // the part of work that the entropy data accounts for
+  std::int64_t output_work = 0;   // of every row handed out
   std::unique_ptr<PictureFile> file;
 
   ~Session() {
@@ -45,11 +48,20 @@ using Session = JpegDecoder::Session;
 constexpr int kMaxScans = 500;
 // A file of several scans is decoded whole before its first row, and every scan goes through
 // every block of the components it holds, however few bytes it takes: a scan that refines all 63
-// coefficients of a block, the slowest kind, takes some 50 ns a block. A unit of work is a 32nd
-// of a block in a scan, so the budget is spent after some 8 million blocks scanned, about half a
-// second, while the ten scans of an ordinary progressive picture of 4000 x 4000 take a quarter
-// of it (a half without subsampled colour).
+// coefficients of a block, the slowest kind, takes some 50 ns a block. The budget is spent after
+// some 8 million blocks scanned, about half a second, while the ten scans of an ordinary
+// progressive picture of 4000 x 4000 take a quarter of it (a half without subsampled colour).
 constexpr std::int64_t kUnitsPerBlockScan = 32;
+// Beside the blocks, each byte of entropy-coded data takes its decoding, far more when it is
+// arithmetic-coded: on noise at the best quality, which is nearly all entropy data, some 9 ns a
+// byte with Huffman codes and 125 ns with arithmetic coding, progressive or not (bench_reader_cost;
+// 12 MB of it took 1.5 s). The file's length bounds its entropy data. In units of some 3.7 ns (a
+// second over kMaxPictureWork), with half as much again to spare.
+constexpr std::int64_t kUnitsPerHuffmanByte = 4;
+constexpr std::int64_t kUnitsPerArithmeticByte = 50;
+// Each pixel handed out is transformed back from its coefficients, upsampled and converted to RGB:
+// some 7 ns.
+constexpr std::int64_t kUnitsPerPixel = 3;
 
 constexpr JOCTET kEndOfImage[2] = {0xFF, JPEG_EOI};
 
@@ -119,7 +131,7 @@ bool ScansWithinBudget(jpeg_decompress_struct& info, Session& session) {
   std::int64_t blocks = 0;
   for (int c = 0; c < info.comps_in_scan; ++c)
     blocks += std::int64_t{info.cur_comp_info[c]->width_in_blocks} * info.cur_comp_info[c]->height_in_blocks;
-  session.work += (info.input_scan_number - session.scans_charged) * blocks * kUnitsPerBlockScan;
+  session.work += std::int64_t{info.input_scan_number - session.scans_charged} * blocks * kUnitsPerBlockScan;
   session.scans_charged = info.input_scan_number;
   return info.input_scan_number <= kMaxScans && session.work <= kMaxPictureWork;
 }
@@ -230,6 +242,13 @@ Opened<std::unique_ptr<JpegDecoder>> JpegDecoder::Open(std::unique_ptr<PictureFi
   // Past this libjpeg-turbo fails rather than allocate; it counts its buffers for several scans
   // against it, with everything allocated before them.
   info.mem->max_memory_to_use = static_cast<long>(std::min(working, kMaxDecodedPictureBytes));
+  // The entropy data of a file of several scans is decoded with its scans, before the first row;
+  // that of a file of one scan as its rows are. Every byte is at least a unit, so a file longer
+  // than the budget is as good as any.
+  const std::int64_t file_bytes = std::clamp<std::int64_t>(session->file->Size(), 0, kMaxPictureWork);
+  session->entropy_work = file_bytes * (info.arith_code ? kUnitsPerArithmeticByte : kUnitsPerHuffmanByte);
+  session->work = session->entropy_work;
+  session->output_work = std::int64_t{info.image_width} * info.image_height * kUnitsPerPixel;
   auto decoder = std::unique_ptr<JpegDecoder>(new JpegDecoder(std::move(session)));
   decoder->working_bytes_ = working;
   return Opened<std::unique_ptr<JpegDecoder>>(std::move(decoder));
@@ -242,11 +261,17 @@ std::int32_t JpegDecoder::Height() const {
   return static_cast<std::int32_t>(session_->info.image_height);
 }
 
+std::int64_t JpegDecoder::WholeWork() const {
+  return session_->work + session_->output_work;
+}
+
 std::optional<NoPicture> JpegDecoder::PassedOver() const {
   if (!session_->over_budget) return std::nullopt;
-  return TooCostlyToExamine(
-      "too costly", Width(), Height(),
-      session_->info.progressive_mode ? "progressive, too many scans" : "too many scans");
+  const Session& s = *session_;
+  const bool scans = s.info.input_scan_number > kMaxScans || s.work - s.entropy_work > s.entropy_work;
+  const std::string why = scans ? "too many scans" : "its coded data too costly to decode";
+  return TooCostlyToExamine("too costly", Width(), Height(),
+                            s.info.progressive_mode ? "progressive, " + why : why);
 }
 
 bool JpegDecoder::Interrupted() const {

@@ -24,6 +24,8 @@ class JpegDecoder : public PictureDecoder {
   // guess (libjpeg-turbo fills it with zeros and only warns), ends the rows, so a damaged file
   // never shows made-up pixels.
   bool NextRow(std::uint32_t* row) override;
+  // The entropy data, weighed by its coding, the scans of a file of several, and every row.
+  std::int64_t WholeWork() const override;
   // A file of several scans whose scans would take more than kMaxPictureWork, or number more than
   // libjpeg-turbo advises for files from outside, gives no row: its scans are read before its
   // first row, and the budget is checked before each one is decoded.

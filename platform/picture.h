@@ -61,12 +61,17 @@ class Picture {
   // were decoded, the picture was not examined, and whoever reports on it must say so. A full
   // image that would not fit kMaxDecodedPictureBytes is refused before any row is asked for, and
   // does not count.
+  // Or, when a pixel was asked for of a row that its data never gave (damaged or cut short data, or
+  // a reader that failed after the picture opened), and neither a stop nor a failed read says why:
+  // NoPicture::kUnreadable, naming the row where the data gave out. Pixels of rows that did decode,
+  // and pixels outside the picture, never count.
   virtual std::optional<NoPicture> PassedOver() const { return std::nullopt; }
 
   // The whole picture, for display (RGB32, alpha dropped). Rows that damaged data left undecoded
-  // are black. A null image when the whole picture does not fit in kMaxDecodedPictureBytes or
-  // kMaxPictureWork, when no row decodes, or when the stop signal cut the decoding short: a
-  // picture shown is never one that was left half done on purpose.
+  // are black. A null image when the whole picture does not fit in kMaxDecodedPictureBytes, when
+  // decoding all of it would take more than kMaxPictureWork (told before any more is decoded),
+  // when no row decodes, or when the stop signal cut the decoding short: a picture shown is never
+  // one that was left half done on purpose.
   virtual QImage FullImage() = 0;
 
   // True once decoding was cut short by the stop signal given when the picture was opened, also

@@ -40,6 +40,11 @@ class PictureDecoder {
     return written;
   }
 
+  // The work, in kMaxPictureWork's units, of decoding every row of the picture, with all the
+  // decoder must do before its first row: what a whole-picture decode costs. 0 for a decoder that
+  // weighs each of its readings against the budget itself, or that was weighed when it was opened.
+  virtual std::int64_t WholeWork() const { return 0; }
+
   // Why the rows ended early, when it was because going on would pass kMaxPictureWork or
   // kMaxDecodedPictureBytes and the header could not tell so beforehand.
   virtual std::optional<NoPicture> PassedOver() const { return std::nullopt; }

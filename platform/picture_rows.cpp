@@ -2,6 +2,7 @@
 #include "platform/picture_rows.h"
 
 #include <algorithm>
+#include <string>
 
 #include "platform/picture.h"
 
@@ -49,6 +50,20 @@ void PictureRows::PassOver() {
   if (!passed_over_) passed_over_ = TooCostlyToExamine("too large", width_, height_);
 }
 
+void PictureRows::NoteRowLost(std::int32_t y) {
+  if (passed_over_ || rows_lost_ || Interrupted() || ReadError() != 0) return;
+  if (y >= row_limit_) {
+    PassOver();
+    return;
+  }
+  // Damaged or cut-short data, or a reader that gave up after it opened: the pixels read as
+  // undecoded, so whatever the classification made of them says nothing about the picture.
+  rows_lost_ = NoPicture::Unreadable(
+      decoded_ == 0 ? "the picture's data could not be decoded (damaged, cut short, or refused by its reader)"
+                    : "the picture's data could not be decoded past row " + std::to_string(decoded_) +
+                          " of " + std::to_string(height_) + " (damaged or cut short)");
+}
+
 int PictureRows::ReadError() const {
   return read_error_ != 0 || decoder_ == nullptr ? read_error_ : decoder_->ReadError();
 }
@@ -60,7 +75,10 @@ bool PictureRows::Interrupted() const {
 const std::uint32_t* PictureRows::Row(std::int32_t y) {
   if (!full_.isNull()) return reinterpret_cast<const std::uint32_t*>(full_.constScanLine(y));
   if (y >= decoded_) DecodeThrough(y);
-  if (y >= decoded_) return nullptr;
+  if (y >= decoded_) {
+    NoteRowLost(y);
+    return nullptr;
+  }
   return words_.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width_);
 }
 
@@ -142,7 +160,10 @@ void PictureRows::StopDecoding() {
 
 QImage PictureRows::FullImage() {
   if (!full_.isNull()) return full_;
-  if (row_limit_ < height_ || height_ <= 0 || !Reserve(height_)) return QImage();
+  if (row_limit_ < height_ || height_ <= 0) return QImage();
+  // Shown only when decoding the whole picture stays within the work that examining it may take.
+  if (decoder_ != nullptr && decoder_->WholeWork() > kMaxPictureWork) return QImage();
+  if (!Reserve(height_)) return QImage();
   DecodeThrough(height_ - 1);
   // A picture cut short by a stop or by the work budget is left out rather than shown half black.
   if (decoded_ == 0 || Interrupted() || passed_over_) return QImage();

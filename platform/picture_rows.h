@@ -28,7 +28,7 @@ class PictureRows : public RGBSurface {
   void ExpectRows(std::int32_t rows);
   bool Interrupted() const;
   int ReadError() const;
-  std::optional<NoPicture> PassedOver() const { return passed_over_; }
+  std::optional<NoPicture> PassedOver() const { return passed_over_ ? passed_over_ : rows_lost_; }
 
   // Rows decoded so far; what a pixel read or a full decode has cost.
   std::int32_t DecodedRows() const { return decoded_; }
@@ -43,6 +43,9 @@ class PictureRows : public RGBSurface {
   void StopDecoding();
   // Notes that rows asked for lie past what kMaxDecodedPictureBytes lets be kept.
   void PassOver();
+  // Notes that the row of a pixel asked for will never decode, when no stop, failed read or cost
+  // says why already.
+  void NoteRowLost(std::int32_t y);
 
   std::unique_ptr<PictureDecoder> decoder_;  // released once no more rows will come
   StopSignal stop_;                          // released with the decoder
@@ -55,8 +58,9 @@ class PictureRows : public RGBSurface {
   bool interrupted_ = false;
   int read_error_ = 0;
   std::optional<NoPicture> passed_over_;
-  std::vector<std::uint32_t> words_;  // decoded_ rows, width_ words each
-  QImage full_;                       // after FullImage the rows live here, shared with the caller's copy
+  std::optional<NoPicture> rows_lost_;  // pixels were asked for of rows that the data did not give
+  std::vector<std::uint32_t> words_;    // decoded_ rows, width_ words each
+  QImage full_;                         // after FullImage the rows live here, shared with the caller's copy
 };
 
 }  // namespace platform

@@ -19,6 +19,7 @@ struct PngDecoder::Session {
   png_structp png = nullptr;
   png_infop info = nullptr;
   int passes = 1;
+  int stored_pixel_bits = 8;        // as the file holds a pixel, before any transformation
   std::int32_t completed_rows = 0;  // interlaced: rows final when the last pass stopped
 
   ~Session() { png_destroy_read_struct(&png, info != nullptr ? &info : nullptr, nullptr); }
@@ -43,11 +44,14 @@ constexpr png_byte kUnusedChunks[] =
     "sPLT\0sRGB\0tEXt\0tIME\0zTXt";
 // RGBA with 16 bits a sample, the widest pixel any of the transformations below produces.
 constexpr std::int64_t kWidestPixelBytes = 8;
-// An interlaced pixel inflated, unfiltered and transformed costs some 10 ns however deep it is
-// stored, and more when its data is noise. Counted as 8 units, the work budget is spent after some
-// 33 million pixels, about a third of a second, while an interlaced picture of 4000 x 4000 takes
-// a quarter of it to classify and half of it for its preview.
-constexpr std::int64_t kUnitsPerPixel = 8;
+// A pixel inflated, unfiltered and transformed costs some 15 ns, and each byte the file stores it
+// in some 4 ns more, with the Paeth filter, the costliest to undo, which any row may use: 8-bit
+// grey about 19 ns a pixel and 16-bit RGBA 44 ns, interlaced or not (bench_reader_cost, every row
+// Paeth-filtered). A unit of work is some 3.7 ns (kMaxPictureWork of them take a second); the
+// weights keep half as much again to spare, so the budget is spent after some 33 million pixels
+// of grey and 12 million of 16-bit RGBA.
+constexpr std::int64_t kUnitsPerPixel = 6;
+constexpr std::int64_t kUnitsPerStoredByte = 2;
 
 std::atomic<std::int64_t> g_rows_inflated{0};
 
@@ -74,6 +78,7 @@ bool ReadInfo(Session& s) {
   png_read_info(s.png, s.info);
   const png_byte colour = png_get_color_type(s.png, s.info);
   const png_byte depth = png_get_bit_depth(s.png, s.info);
+  s.stored_pixel_bits = png_get_channels(s.png, s.info) * depth;
   if (colour == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(s.png);
   if (colour == PNG_COLOR_TYPE_GRAY && depth < 8) png_set_expand_gray_1_2_4_to_8(s.png);
   if (depth == 16) png_set_scale_16(s.png);  // rounds, as v / 257
@@ -139,6 +144,7 @@ PngDecoder::PngDecoder(std::unique_ptr<PictureFile> file, std::unique_ptr<Sessio
   width_ = static_cast<std::int32_t>(png_get_image_width(session_->png, session_->info));
   height_ = static_cast<std::int32_t>(png_get_image_height(session_->png, session_->info));
   interlaced_ = session_->passes > 1;
+  units_per_pixel_ = UnitsPerPixel();
 }
 
 PngDecoder::~PngDecoder() = default;
@@ -166,10 +172,19 @@ std::int64_t PngDecoder::WorkingBytes() const {
          std::int64_t{kChunkBytes} + kInflateBytes;
 }
 
+std::int64_t PngDecoder::UnitsPerPixel() const {
+  return kUnitsPerPixel + kUnitsPerStoredByte * ((session_->stored_pixel_bits + 7) / 8);
+}
+
 std::int64_t PngDecoder::ReadingWork(std::int32_t end) const {
   // The first six passes hold the even rows, and the last one the odd rows, of which a reading
   // inflates those above end.
-  return std::int64_t{width_} * ((height_ + 1) / 2 + end / 2) * kUnitsPerPixel;
+  return std::int64_t{width_} * ((height_ + 1) / 2 + end / 2) * units_per_pixel_;
+}
+
+std::int64_t PngDecoder::WholeWork() const {
+  // An interlaced picture weighs each of its readings as it begins it.
+  return interlaced_ ? 0 : std::int64_t{width_} * height_ * units_per_pixel_;
 }
 
 std::optional<NoPicture> PngDecoder::PassedOver() const {

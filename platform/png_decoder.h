@@ -27,6 +27,8 @@ class PngDecoder : public PictureDecoder {
   // cannot finish (truncated or corrupt data) ends the rows.
   bool NextRow(std::uint32_t* row) override;
   std::int32_t NextRows(std::uint32_t* rows, std::int32_t count) override;
+  // Not interlaced: every row inflated and unfiltered once.
+  std::int64_t WholeWork() const override;
   // Interlaced: a reading that would take the work of all the picture's readings together past
   // kMaxPictureWork is not begun. A picture whose top row alone would take more is refused when
   // it is opened.
@@ -43,6 +45,8 @@ class PngDecoder : public PictureDecoder {
  private:
   PngDecoder(std::unique_ptr<PictureFile> file, std::unique_ptr<Session> session);
   std::int32_t ReadInterlaced(std::uint32_t* rows, std::int32_t count);
+  // What a pixel costs to read, by how many bytes the file stores it in.
+  std::int64_t UnitsPerPixel() const;
   // The work of a reading that ends after row end - 1, in units of kMaxPictureWork.
   std::int64_t ReadingWork(std::int32_t end) const;
 
@@ -51,6 +55,7 @@ class PngDecoder : public PictureDecoder {
   std::int32_t width_ = 0;
   std::int32_t height_ = 0;
   bool interlaced_ = false;
+  std::int64_t units_per_pixel_ = 0;  // of kMaxPictureWork, for every pass that holds the pixel
   bool ended_ = false;
   bool session_fresh_ = true;  // it has read the header only
   std::int32_t next_row_ = 0;  // rows handed out so far

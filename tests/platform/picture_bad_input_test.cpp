@@ -126,6 +126,7 @@ TEST(PictureBadInput, UnreadableFileGivesNone) {
 }
 
 // A file cut short, or damaged in its data: the rows before the damage stay, the rest are black.
+// Reading a pixel of a row that never decoded makes the picture say it was not read whole.
 TEST(PictureBadInput, DamagedDataKeepsTheRowsBeforeIt) {
   tmtest::TempFolder folder;
   const tmtest::RgbPicture source = tmtest::PatternPicture(64, 256, 11);
@@ -154,8 +155,15 @@ TEST(PictureBadInput, DamagedDataKeepsTheRowsBeforeIt) {
     EXPECT_EQ(picture->Height(), 256);
     for (int y : {0, 15, 40})
       EXPECT_EQ(picture->RGBSurface().Pixel(33, y), ReferencePixel(c.intact, 33, y)) << "row " << y;
+    EXPECT_EQ(picture->RGBSurface().Pixel(33, 256), 0u);
+    EXPECT_FALSE(picture->PassedOver()) << "every pixel asked for so far was read";
     EXPECT_EQ(picture->RGBSurface().Pixel(33, 255), 0u) << "the last row never decoded";
     const std::int32_t kept = DecodedRows(picture);
+    ASSERT_TRUE(picture->PassedOver());
+    EXPECT_EQ(picture->PassedOver()->kind, platform::NoPicture::Kind::kUnreadable);
+    EXPECT_EQ(picture->PassedOver()->reason, "the picture's data could not be decoded past row " +
+                                                 std::to_string(kept) + " of 256 (damaged or cut short)");
+    EXPECT_EQ(picture->ReadError(), 0);
     EXPECT_GT(kept, 40);
     EXPECT_LT(kept, 256);
     const QImage full = picture->FullImage();
@@ -181,6 +189,9 @@ TEST(PictureBadInput, CutShortWithoutAnyFinalRowGivesABlackPicture) {
     ASSERT_NE(picture, nullptr);
     EXPECT_EQ(picture->Width(), 64);
     EXPECT_EQ(picture->RGBSurface().Pixel(10, 0), 0u);
+    ASSERT_TRUE(picture->PassedOver()) << "its top row was asked for and never decoded";
+    EXPECT_EQ(picture->PassedOver()->reason,
+              "the picture's data could not be decoded (damaged, cut short, or refused by its reader)");
     EXPECT_TRUE(picture->FullImage().isNull());
   }
 }

@@ -15,6 +15,7 @@
 
 #include "platform/folder_item.h"
 #include "platform/picture.h"
+#include "platform/picture_decoded.h"
 #include "platform/png_decoder.h"
 #include "tests/support/hostile_pictures.h"
 #include "tests/support/picture_fixtures.h"
@@ -104,21 +105,41 @@ TEST(PictureHostile, CostlyPicturesAreReadInLittleMemory) {
   }
 }
 
-// An interlaced picture is read through once for its top rows and again for the whole picture;
-// this one's first reading fits the work budget but the two together do not. Its rows classify,
-// and no mostly black preview is made of the few that the first reading kept.
+// The whole picture is decoded for the preview only when that stays within the work budget; its
+// top rows classify all the same. An interlaced picture is read through once for its top rows and
+// again for the whole picture, and this one's first reading fits the budget but the two together
+// do not. An arithmetic-coded JPEG is weighed by its entropy data, which its file's length bounds:
+// this one's is long enough to take seconds, though its top rows take little.
 TEST(PictureHostile, AFullImagePastTheWorkBudgetIsNotGiven) {
   tmtest::TempFolder folder;
-  const std::string path = folder.WriteFile("black.png", tmtest::BlackInterlacedPng(120000, 200));
-  std::shared_ptr<Picture> picture = FolderItem(path).OpenAsPicture();
-  ASSERT_NE(picture, nullptr);
-  ReadTopRows(*picture);
-  EXPECT_EQ(picture->RGBSurface().Pixel(119999, 72), 0u);
-  EXPECT_FALSE(picture->PassedOver());
-  const std::int64_t inflated = platform::PngDecoder::RowsInflated();
-  EXPECT_TRUE(picture->FullImage().isNull());
-  EXPECT_EQ(platform::PngDecoder::RowsInflated(), inflated) << "the second reading is not begun";
-  EXPECT_FALSE(picture->Interrupted());
+  tmtest::RgbPicture blue(1000, 100, 0xFFFFFF);
+  for (int y = 0; y < 40; ++y)
+    for (int x = 0; x < 1000; ++x) blue.at(x, y) = 0x3B5998;
+  const struct {
+    const char* name;
+    std::string bytes;
+    std::uint32_t top_right;  // of row 72
+  } cases[] = {
+      {"png interlaced", tmtest::BlackInterlacedPng(120000, 200), 0},
+      {"jpeg arithmetic",
+       EncodeJpeg(blue, tmtest::JpegForm::kArithmetic444, 100) + std::string(32 << 20, '\0'), 0xFFFFFF},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = folder.WriteFile("costly", c.bytes);
+    std::shared_ptr<Picture> picture = FolderItem(path).OpenAsPicture();
+    ASSERT_NE(picture, nullptr);
+    ReadTopRows(*picture);
+    EXPECT_EQ(picture->RGBSurface().Pixel(picture->Width() - 1, 72), c.top_right);
+    EXPECT_FALSE(picture->PassedOver());
+    const std::int64_t inflated = platform::PngDecoder::RowsInflated();
+    const std::int32_t decoded = dynamic_cast<platform::DecodedPicture&>(*picture).DecodedRows();
+    EXPECT_TRUE(picture->FullImage().isNull());
+    EXPECT_EQ(platform::PngDecoder::RowsInflated(), inflated) << "the second reading is not begun";
+    EXPECT_EQ(dynamic_cast<platform::DecodedPicture&>(*picture).DecodedRows(), decoded)
+        << "no row is decoded for an image that is not given";
+    EXPECT_FALSE(picture->Interrupted());
+  }
 }
 
 // The preview decodes the whole picture after the classification has read its top rows; a Stop

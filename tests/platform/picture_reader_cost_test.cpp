@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,30 @@ std::string FlatTiff(std::uint32_t width, std::uint32_t height, int samples) {
   const std::string strip =
       tmtest::crafted::Deflate(std::size_t{width} * samples, height, tmtest::crafted::FlatRow);
   return tmtest::CraftTiff(width, height, samples, 8, tmtest::TiffStrip::kDeflate, strip);
+}
+
+// A small RGB TIFF of raw samples whose directory edit changes, as libtiff must read it. Its
+// BitsPerSample is one value, which libtiff takes for any number of samples.
+std::string RgbTiff(const std::function<void(std::vector<tmtest::TiffEntry>&)>& edit) {
+  return tmtest::CraftTiff(64, 64, 3, 8, tmtest::TiffStrip::kRaw, std::string(64 * 64 * 3, '\0'),
+                           [&](std::vector<tmtest::TiffEntry>& entries) {
+                             for (tmtest::TiffEntry& e : entries)
+                               if (e.tag == 258) e = tmtest::TiffField(258, tmtest::kTiffShort, 8);
+                             edit(entries);
+                           });
+}
+
+// The directory with a tag's entry replaced.
+std::function<void(std::vector<tmtest::TiffEntry>&)> Retyped(tmtest::TiffEntry entry) {
+  return [entry](std::vector<tmtest::TiffEntry>& entries) {
+    for (tmtest::TiffEntry& e : entries)
+      if (e.tag == entry.tag) e = entry;
+  };
+}
+
+// The directory with an entry ahead of all the others, so that a tag it repeats comes first.
+std::function<void(std::vector<tmtest::TiffEntry>&)> First(tmtest::TiffEntry entry) {
+  return [entry](std::vector<tmtest::TiffEntry>& entries) { entries.insert(entries.begin(), entry); };
 }
 
 // A GIF whose logical screen is far larger than its only frame, which is all Qt's reader tells.
@@ -89,6 +114,37 @@ TEST(PictureReaderCost, QtFormatsPastTheLimitsAreRefusedBeforeDecoding) {
       {"tiff of many samples",
        tmtest::CraftTiff(64, 64, 7, 8, tmtest::TiffStrip::kRaw, std::string(64 * 64 * 7, '\0')),
        "the picture is too costly to examine (tiff of 7 samples of 8 bits a pixel)", 0, 0},
+      // libtiff reads the first of a repeated tag, and a count in any integer type.
+      {"tiff of 200 samples, then 3", RgbTiff(First(tmtest::TiffField(277, tmtest::kTiffShort, 200))),
+       "the picture is too costly to examine (tiff of 200 samples of 8 bits a pixel)", 0, 0},
+      {"tiff of 3 samples, then 200", RgbTiff([](std::vector<tmtest::TiffEntry>& entries) {
+         entries.push_back(tmtest::TiffField(277, tmtest::kTiffShort, 200));
+       }),
+       nullptr, 64, 64},
+      {"tiff of 40 samples typed sshort", RgbTiff(Retyped(tmtest::TiffField(277, tmtest::kTiffSshort, 40))),
+       "the picture is too costly to examine (tiff of 40 samples of 8 bits a pixel)", 0, 0},
+      {"tiff of 40 samples typed slong", RgbTiff(Retyped(tmtest::TiffField(277, tmtest::kTiffSlong, 40))),
+       "the picture is too costly to examine (tiff of 40 samples of 8 bits a pixel)", 0, 0},
+      {"tiff of 40 samples typed long8", RgbTiff(Retyped(tmtest::TiffField(277, tmtest::kTiffLong8, 40))),
+       "the picture is too costly to examine (tiff of 40 samples of 8 bits a pixel)", 0, 0},
+      {"tiff of 3 samples typed sbyte", RgbTiff(Retyped(tmtest::TiffField(277, tmtest::kTiffSbyte, 3))),
+       nullptr, 64, 64},
+      {"tiff of 32 bits a sample typed long",
+       RgbTiff(Retyped(tmtest::TiffField(258, tmtest::kTiffLong, 32, 3))),
+       "the picture is too costly to examine (tiff of 3 samples of 32 bits a pixel)", 0, 0},
+      {"float tiff of 32 bits a sample, then 8",
+       tmtest::CraftTiff(64, 64, 4, 8, tmtest::TiffStrip::kRaw, std::string(64 * 64 * 16, '\0'),
+                         [](std::vector<tmtest::TiffEntry>& entries) {
+                           entries.insert(entries.begin(), tmtest::TiffField(258, tmtest::kTiffShort, 32, 4));
+                           entries.push_back(tmtest::TiffField(339, tmtest::kTiffShort, 3, 4));  // IEEE float
+                         }),
+       "the picture is too costly to examine (tiff of 4 samples of 32 bits a pixel)", 0, 0},
+      {"tiff of jpeg strips, then none",
+       tmtest::CraftTiff(3000, 3000, 3, 8, tmtest::TiffStrip::kRaw, "x",
+                         First(tmtest::TiffField(259, tmtest::kTiffShort, 7))),
+       "the picture is too large to examine (3000 x 3000, jpeg in tiff)", 0, 0},
+      {"tiff of a negative count of samples",
+       RgbTiff(Retyped(tmtest::TiffField(277, tmtest::kTiffSshort, -3))), "", 0, 0},
       {"tiff that is only a header", std::string("II*\0\x08\0\0\0", 8) + std::string(40, '\xEE'), "", 0, 0},
       {"webp 8000 x 8000, lossy with alpha",
        tmtest::WithWebpSize(tmtest::LossyWebpWithAlpha(64, 64), 8000, 8000),

@@ -10,6 +10,7 @@
 
 #include "scanner/scan_run.h"
 #include "tests/scanner/scan_fixtures.h"
+#include "tests/support/crafted_pictures.h"
 #include "tests/support/hostile_pictures.h"
 #include "tests/support/temp_folder.h"
 
@@ -23,6 +24,14 @@ TEST(ScanHostile, CostlyPicturesAreExaminedWithinBoundsOrLoggedAsNotRead) {
   const std::string facebook_png = EncodePng(facebook, PngForm::kRgb);
   const std::string costly = "Not read: the picture is too costly to examine ";
   const std::string large = "Not read: the picture is too large to examine ";
+  const std::string undecoded =
+      "Not read: the picture's data could not be decoded (damaged, cut short, or refused by its reader)";
+  // A match whose whole decode, for the preview, would pass the work budget: arithmetic-coded, and
+  // a file long enough that its entropy data could take seconds.
+  const std::string costly_preview =
+      EncodeJpeg(PictureForRule(0, 1), JpegForm::kArithmetic444, 100) + std::string(32 << 20, '\0');
+  // Its one strip is no deflate stream at all, which libtiff finds only when it decodes it.
+  const std::string damaged_tiff = CraftTiff(64, 64, 3, 8, TiffStrip::kDeflate, std::string(64, '\x55'));
   // What the run log says of each: the label of its copy, a Not read line, or nothing at all.
   const struct {
     const char* name;
@@ -41,6 +50,12 @@ TEST(ScanHostile, CostlyPicturesAreExaminedWithinBoundsOrLoggedAsNotRead) {
       {"huge interlaced.png", PngClaiming(40000, 40000, true), large + "(40000 x 40000, interlaced)"},
       // Its first six passes fit the work budget, so it opens, but not with the rows the rules read.
       {"wide interlaced.png", PngClaiming(800000, 82, true), large + "(800000 x 82, interlaced)"},
+      // Within the budget at 8 bits of grey, not at 16 of RGBA with its rows Paeth-filtered.
+      {"deep interlaced.png",
+       "\x89PNG\r\n\x1A\n" +
+           PngChunk("IHDR", BigEndian32(8192) + BigEndian32(7992) + std::string("\x10\x06\x00\x00\x01", 5)) +
+           PngChunk("IDAT", Zlib(std::string(9, '\0'))) + PngChunk("IEND", ""),
+       large + "(8192 x 7992, interlaced)"},
       {"wide.png", WithPngHeight(EncodePng(RgbPicture(1000000, 1), PngForm::kRgb), 1000),
        large + "(1000000 x 1000)"},
       {"progressive facebook.jpeg", EncodeJpeg(facebook, JpegForm::kProgressive444, 100), "facebook"},
@@ -48,6 +63,11 @@ TEST(ScanHostile, CostlyPicturesAreExaminedWithinBoundsOrLoggedAsNotRead) {
        costly + "(4096 x 4096, progressive, too many scans)"},
       {"many scans.jpeg", EncodeJpeg(PatternPicture(16, 16), JpegForm::kManyScans),
        costly + "(16 x 16, progressive, too many scans)"},
+      // Opened, but no row of it decodes: nothing was examined, whatever the rules made of it.
+      {"cut short.png", facebook_png.substr(0, 33 + 8 + 2), undecoded},
+      {"damaged strip.tiff", damaged_tiff, undecoded},
+      // Its preview is not shown, but it is copied and recorded like any match.
+      {"costly preview.jpeg", costly_preview, "facebook"},
       {"huge progressive.jpeg",
        WithJpegHeight(EncodeJpeg(RgbPicture(65500, 16), JpegForm::kProgressive), 65500),
        large + "(65500 x 65500, progressive)"},

@@ -173,54 +173,95 @@ inline std::string CraftRleBmp(std::uint32_t width, std::uint32_t height,
 // How a crafted TIFF's only strip is stored.
 enum class TiffStrip { kRaw = 1, kDeflate = 8, kJpeg = 7 };
 
+// TIFF's field types.
+enum TiffType : std::uint16_t {
+  kTiffByte = 1,
+  kTiffShort = 3,
+  kTiffLong = 4,
+  kTiffSbyte = 6,
+  kTiffSshort = 8,
+  kTiffSlong = 9,
+  kTiffFloat = 11,
+  kTiffLong8 = 16,
+  kTiffSlong8 = 17
+};
+
+// One entry of a crafted TIFF's directory: its values as stored, little-endian. Values of four
+// bytes or fewer sit in the entry itself, longer ones after the directory.
+struct TiffEntry {
+  std::uint16_t tag;
+  std::uint16_t type;
+  std::uint32_t count;
+  std::string values;
+};
+
+// One value of a field, in the size of its type (sign and all), as many times as count says.
+inline TiffEntry TiffField(std::uint16_t tag, std::uint16_t type, std::int64_t value,
+                           std::uint32_t count = 1) {
+  const int size = type == kTiffByte || type == kTiffSbyte     ? 1
+                   : type == kTiffShort || type == kTiffSshort ? 2
+                   : type == kTiffLong8 || type == kTiffSlong8 ? 8
+                                                               : 4;
+  std::string values;
+  for (std::uint32_t i = 0; i < count; ++i)
+    for (int b = 0; b < size; ++b)
+      values += static_cast<char>((static_cast<std::uint64_t>(value) >> (8 * b)) & 0xFF);
+  return {tag, type, count, values};
+}
+
 // A little-endian TIFF whose whole picture is one strip of the given bytes: samples 1 (grey),
-// 3 (RGB) or 4 (RGB and unassociated alpha), of bits each.
+// 3 (RGB) or 4 (RGB and unassociated alpha), of bits each. edit may change the directory before
+// it is written (repeat a tag, retype one); the strip's offset is filled in after it.
 inline std::string CraftTiff(std::uint32_t width, std::uint32_t height, int samples, int bits, TiffStrip form,
-                             const std::string& strip) {
+                             const std::string& strip,
+                             const std::function<void(std::vector<TiffEntry>&)>& edit = {}) {
   using crafted::Le16;
   using crafted::Le32;
-  struct Entry {
-    std::uint16_t tag, type;
-    std::uint32_t count, value;
+  constexpr std::uint16_t kStripOffsets = 273;
+  const auto spp = static_cast<std::uint32_t>(samples);
+  std::vector<TiffEntry> directory = {
+      TiffField(256, kTiffLong, width),
+      TiffField(257, kTiffLong, height),
+      TiffField(258, kTiffShort, bits, spp),
+      TiffField(259, kTiffShort, static_cast<int>(form)),
+      TiffField(262, kTiffShort, samples == 1 ? 1 : 2),  // black is zero, or RGB
+      TiffField(kStripOffsets, kTiffLong, 0),
+      TiffField(277, kTiffShort, samples),
+      TiffField(278, kTiffLong, height),
+      TiffField(279, kTiffLong, static_cast<std::int64_t>(strip.size())),
+      TiffField(284, kTiffShort, 1),  // samples interleaved
   };
-  constexpr std::uint16_t kShort = 3, kLong = 4;
-  const std::uint32_t entries = samples == 4 ? 11 : 10;
-  const std::uint32_t bits_at = 8 + 2 + entries * 12 + 4;  // the BitsPerSample values, after the directory
-  const std::uint32_t strip_at = bits_at + static_cast<std::uint32_t>((samples + 1) / 2 * 4);
-  const Entry directory[] = {
-      {256, kLong, 1, width},
-      {257, kLong, 1, height},
-      {258, kShort, static_cast<std::uint32_t>(samples),
-       samples <= 2 ? static_cast<std::uint32_t>(bits) : bits_at},
-      {259, kShort, 1, static_cast<std::uint32_t>(form)},
-      {262, kShort, 1, samples == 1 ? 1u : 2u},  // black is zero, or RGB
-      {273, kLong, 1, strip_at},
-      {277, kShort, 1, static_cast<std::uint32_t>(samples)},
-      {278, kLong, 1, height},
-      {279, kLong, 1, static_cast<std::uint32_t>(strip.size())},
-      {284, kShort, 1, 1},  // samples interleaved
-      {338, kShort, 1, 2},  // the fourth sample is unassociated alpha
-  };
+  if (samples == 4) directory.push_back(TiffField(338, kTiffShort, 2));  // unassociated alpha
+  if (edit) edit(directory);
+  // Values too long for their entry follow the directory, each on a word; then the strip.
+  std::uint32_t at = 8 + 2 + static_cast<std::uint32_t>(directory.size()) * 12 + 4;
+  std::vector<std::uint32_t> value_at;
+  for (const TiffEntry& e : directory) {
+    value_at.push_back(at);
+    if (e.values.size() > 4) at += static_cast<std::uint32_t>((e.values.size() + 1) / 2 * 2);
+  }
+  const std::uint32_t strip_at = at;
   std::string out = "II*";
   out += '\0';
   Le32(out, 8);
-  Le16(out, entries);
-  for (std::uint32_t i = 0; i < entries; ++i) {
-    const Entry& e = directory[i];
+  Le16(out, static_cast<std::uint32_t>(directory.size()));
+  std::string after;
+  for (std::size_t i = 0; i < directory.size(); ++i) {
+    TiffEntry e = directory[i];
+    if (e.tag == kStripOffsets) e.values = TiffField(kStripOffsets, e.type, strip_at).values;
     Le16(out, e.tag);
     Le16(out, e.type);
     Le32(out, e.count);
-    if (e.type == kShort && e.count == 1) {
-      Le16(out, e.value);
-      Le16(out, 0);
+    if (e.values.size() <= 4) {
+      out += e.values + std::string(4 - e.values.size(), '\0');
     } else {
-      Le32(out, e.value);
+      Le32(out, value_at[i]);
+      after += e.values;
+      if (e.values.size() % 2 != 0) after += '\0';
     }
   }
   Le32(out, 0);
-  for (int i = 0; i < samples; ++i) Le16(out, static_cast<std::uint32_t>(bits));
-  if (samples % 2 != 0) Le16(out, 0);  // the strip starts on a word
-  return out + strip;
+  return out + after + strip;
 }
 
 // A chunk of a PNG or MNG: length, type, data and the checksum of type and data.

@@ -4,8 +4,12 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>  // jpeglib.h needs FILE declared first
+#include <cstdlib>
 #include <string>
 #include <vector>
+
+#include <jpeglib.h>
 
 #include "tests/support/crafted_pictures.h"
 
@@ -34,6 +38,87 @@ inline std::string CraftFlatPng(std::uint32_t width, std::uint32_t height, bool 
   }
   return std::string("\x89PNG\r\n\x1A\n", 8) + PngChunk("IHDR", ihdr) +
          PngChunk("IDAT", DeflateZeros(bytes)) + PngChunk("IEND", "");
+}
+
+// A PNG of width x height whose every row is filtered with the given filter (4: Paeth, the
+// costliest to undo) over samples of zero, in any colour type and depth; interlaced or not. The
+// zeros deflate about a thousand to one, while undoing the filter costs as much as for any data.
+inline std::string CraftFilteredPng(std::uint32_t width, std::uint32_t height, int depth, int colour,
+                                    bool interlaced, int filter) {
+  std::string ihdr;
+  crafted::Be32(ihdr, width);
+  crafted::Be32(ihdr, height);
+  ihdr += {static_cast<char>(depth), static_cast<char>(colour), '\0', '\0', interlaced ? '\x01' : '\0'};
+  const int channels = colour == 0 ? 1 : colour == 2 ? 3 : colour == 4 ? 2 : colour == 6 ? 4 : 1;
+  struct Pass {
+    std::uint32_t x, y, dx, dy;
+  };
+  const std::vector<Pass> passes =
+      interlaced ? std::vector<Pass>{{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
+                                     {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}}
+                 : std::vector<Pass>{{0, 0, 1, 1}};
+  z_stream z{};
+  deflateInit(&z, 6);
+  std::string idat, row;
+  std::vector<unsigned char> buffer(1 << 16);
+  const auto feed = [&](const std::string& bytes, int flush) {
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
+    z.avail_in = static_cast<uInt>(bytes.size());
+    do {
+      z.next_out = buffer.data();
+      z.avail_out = static_cast<uInt>(buffer.size());
+      deflate(&z, flush);
+      idat.append(reinterpret_cast<const char*>(buffer.data()), buffer.size() - z.avail_out);
+    } while (z.avail_out == 0);
+  };
+  for (const Pass& pass : passes) {
+    const std::uint64_t w = width > pass.x ? (width - pass.x + pass.dx - 1) / pass.dx : 0;
+    const std::uint64_t h = height > pass.y ? (height - pass.y + pass.dy - 1) / pass.dy : 0;
+    if (w == 0) continue;
+    row.assign(1 + static_cast<std::size_t>((w * static_cast<std::uint64_t>(channels * depth) + 7) / 8),
+               '\0');
+    row[0] = static_cast<char>(filter);
+    for (std::uint64_t y = 0; y < h; ++y) feed(row, Z_NO_FLUSH);
+  }
+  feed(std::string(), Z_FINISH);
+  deflateEnd(&z);
+  return std::string("\x89PNG\r\n\x1A\n", 8) + PngChunk("IHDR", ihdr) + PngChunk("IDAT", idat) +
+         PngChunk("IEND", "");
+}
+
+// A JPEG of noise, width x height in RGB at full resolution and the best quality, so that
+// its entropy-coded data is as large as the picture allows: arithmetic-coded or Huffman-coded,
+// in one scan or in libjpeg's usual progressive scans.
+inline std::string CraftNoiseJpeg(std::uint32_t width, std::uint32_t height, bool arithmetic,
+                                  bool progressive) {
+  jpeg_compress_struct info{};
+  jpeg_error_mgr error{};
+  info.err = jpeg_std_error(&error);
+  jpeg_create_compress(&info);
+  unsigned char* buffer = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&info, &buffer, &size);
+  info.image_width = width;
+  info.image_height = height;
+  info.input_components = 3;
+  info.in_color_space = JCS_RGB;
+  jpeg_set_defaults(&info);
+  jpeg_set_quality(&info, 100, TRUE);
+  for (int c = 0; c < 3; ++c) info.comp_info[c].h_samp_factor = info.comp_info[c].v_samp_factor = 1;
+  info.arith_code = arithmetic ? TRUE : FALSE;
+  if (progressive) jpeg_simple_progression(&info);
+  jpeg_start_compress(&info, TRUE);
+  std::string row(std::size_t{width} * 3, '\0');
+  for (std::uint32_t y = 0; y < height; ++y) {
+    crafted::NoisyRow(y, row);
+    JSAMPROW rows[1] = {reinterpret_cast<JSAMPLE*>(row.data())};
+    jpeg_write_scanlines(&info, rows, 1);
+  }
+  jpeg_finish_compress(&info);
+  std::string bytes(reinterpret_cast<const char*>(buffer), size);
+  jpeg_destroy_compress(&info);
+  std::free(buffer);
+  return bytes;
 }
 
 // A 16 x 16 PNG with chunks zTXt chunks before its data, each of which inflates to text_bytes.

@@ -62,7 +62,17 @@ inline RgbPicture PatternPicture(int w, int h, std::uint32_t variant = 1) {
 
 // kManyScans: grey, progressive, every coefficient band refined bit by bit: 631 scans.
 // kProgressive444: progressive without subsampling, so that single pixels keep their colour.
-enum class JpegForm { kYuv420, kYuv444, kProgressive, kGrey, kCmyk, kManyScans, kProgressive444 };
+// kArithmetic444: one scan without subsampling, arithmetic-coded instead of Huffman-coded.
+enum class JpegForm {
+  kYuv420,
+  kYuv444,
+  kProgressive,
+  kGrey,
+  kCmyk,
+  kManyScans,
+  kProgressive444,
+  kArithmetic444
+};
 
 inline std::string EncodeJpeg(const RgbPicture& picture, JpegForm form, int quality = 90) {
   jpeg_compress_struct info{};
@@ -86,8 +96,9 @@ inline std::string EncodeJpeg(const RgbPicture& picture, JpegForm form, int qual
   info.input_components = components;
   jpeg_set_defaults(&info);
   jpeg_set_quality(&info, quality, TRUE);
-  if (form == JpegForm::kYuv444 || form == JpegForm::kProgressive444)
+  if (form == JpegForm::kYuv444 || form == JpegForm::kProgressive444 || form == JpegForm::kArithmetic444)
     info.comp_info[0].h_samp_factor = info.comp_info[0].v_samp_factor = 1;
+  if (form == JpegForm::kArithmetic444) info.arith_code = TRUE;
   if (form == JpegForm::kProgressive || form == JpegForm::kProgressive444) jpeg_simple_progression(&info);
   std::vector<jpeg_scan_info> scans;
   if (form == JpegForm::kManyScans) {
