@@ -15,6 +15,16 @@
 
 namespace tmtest {
 
+// The passes in which a PNG stores its rows: the seven of Adam7 interlacing, each a picture of its
+// own starting at x, y and taking every dx-th pixel of every dy-th row, or the whole picture at once.
+struct PngPass {
+  std::uint32_t x, y, dx, dy;
+};
+inline std::vector<PngPass> PngPasses(bool interlaced) {
+  if (!interlaced) return {{0, 0, 1, 1}};
+  return {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4}, {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
+}
+
 // A PNG of width x height, one bit of grey a pixel, all black; interlaced or not. Its data
 // deflates about a thousand to one, so a picture of billions of pixels is a small file.
 inline std::string CraftFlatPng(std::uint32_t width, std::uint32_t height, bool interlaced) {
@@ -23,15 +33,9 @@ inline std::string CraftFlatPng(std::uint32_t width, std::uint32_t height, bool 
   crafted::Be32(ihdr, height);
   ihdr += {'\x01', '\0', '\0', '\0', interlaced ? '\x01' : '\0'};
   // Each pass of the interlacing is a picture of its own, each row with its filter byte.
-  struct Pass {
-    std::uint32_t x, y, dx, dy;
-  };
-  const std::vector<Pass> passes =
-      interlaced ? std::vector<Pass>{{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
-                                     {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}}
-                 : std::vector<Pass>{{0, 0, 1, 1}};
+  const std::vector<PngPass> passes = PngPasses(interlaced);
   std::uint64_t bytes = 0;
-  for (const Pass& pass : passes) {
+  for (const PngPass& pass : passes) {
     const std::uint64_t w = width > pass.x ? (width - pass.x + pass.dx - 1) / pass.dx : 0;
     const std::uint64_t h = height > pass.y ? (height - pass.y + pass.dy - 1) / pass.dy : 0;
     if (w > 0) bytes += h * (1 + (w + 7) / 8);
@@ -50,13 +54,7 @@ inline std::string CraftFilteredPng(std::uint32_t width, std::uint32_t height, i
   crafted::Be32(ihdr, height);
   ihdr += {static_cast<char>(depth), static_cast<char>(colour), '\0', '\0', interlaced ? '\x01' : '\0'};
   const int channels = colour == 0 ? 1 : colour == 2 ? 3 : colour == 4 ? 2 : colour == 6 ? 4 : 1;
-  struct Pass {
-    std::uint32_t x, y, dx, dy;
-  };
-  const std::vector<Pass> passes =
-      interlaced ? std::vector<Pass>{{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
-                                     {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}}
-                 : std::vector<Pass>{{0, 0, 1, 1}};
+  const std::vector<PngPass> passes = PngPasses(interlaced);
   z_stream z{};
   deflateInit(&z, 6);
   std::string idat, row;
@@ -71,7 +69,7 @@ inline std::string CraftFilteredPng(std::uint32_t width, std::uint32_t height, i
       idat.append(reinterpret_cast<const char*>(buffer.data()), buffer.size() - z.avail_out);
     } while (z.avail_out == 0);
   };
-  for (const Pass& pass : passes) {
+  for (const PngPass& pass : passes) {
     const std::uint64_t w = width > pass.x ? (width - pass.x + pass.dx - 1) / pass.dx : 0;
     const std::uint64_t h = height > pass.y ? (height - pass.y + pass.dy - 1) / pass.dy : 0;
     if (w == 0) continue;
