@@ -73,13 +73,8 @@ std::string TiffDeflate(std::uint32_t w, std::uint32_t h, int samples, int bits,
 // A JPEG of full-resolution components whose every coefficient is refined bit by bit, each
 // component in scans of its own: the most work per pixel that a scan count allows.
 std::string RefinedJpeg(std::uint32_t w, std::uint32_t h, int components, bool noisy, bool progressive) {
-  jpeg_compress_struct info{};
-  jpeg_error_mgr error{};
-  info.err = jpeg_std_error(&error);
-  jpeg_create_compress(&info);
-  unsigned char* buffer = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&info, &buffer, &size);
+  tmtest::JpegToMemory jpeg;
+  jpeg_compress_struct& info = jpeg.info;
   info.image_width = w;
   info.image_height = h;
   info.input_components = components;
@@ -107,11 +102,7 @@ std::string RefinedJpeg(std::uint32_t w, std::uint32_t h, int components, bool n
     JSAMPROW rows[1] = {reinterpret_cast<JSAMPLE*>(row.data())};
     jpeg_write_scanlines(&info, rows, 1);
   }
-  jpeg_finish_compress(&info);
-  std::string bytes(reinterpret_cast<const char*>(buffer), size);
-  jpeg_destroy_compress(&info);
-  std::free(buffer);
-  return bytes;
+  return jpeg.Finish();
 }
 
 std::string TiffJpeg(std::uint32_t w, std::uint32_t h, int samples, bool noisy, bool progressive) {

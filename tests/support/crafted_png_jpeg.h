@@ -12,6 +12,7 @@
 #include <jpeglib.h>
 
 #include "tests/support/crafted_pictures.h"
+#include "tests/support/picture_fixtures.h"
 
 namespace tmtest {
 
@@ -89,13 +90,8 @@ inline std::string CraftFilteredPng(std::uint32_t width, std::uint32_t height, i
 // in one scan or in libjpeg's usual progressive scans.
 inline std::string CraftNoiseJpeg(std::uint32_t width, std::uint32_t height, bool arithmetic,
                                   bool progressive) {
-  jpeg_compress_struct info{};
-  jpeg_error_mgr error{};
-  info.err = jpeg_std_error(&error);
-  jpeg_create_compress(&info);
-  unsigned char* buffer = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&info, &buffer, &size);
+  JpegToMemory jpeg;
+  jpeg_compress_struct& info = jpeg.info;
   info.image_width = width;
   info.image_height = height;
   info.input_components = 3;
@@ -112,11 +108,7 @@ inline std::string CraftNoiseJpeg(std::uint32_t width, std::uint32_t height, boo
     JSAMPROW rows[1] = {reinterpret_cast<JSAMPLE*>(row.data())};
     jpeg_write_scanlines(&info, rows, 1);
   }
-  jpeg_finish_compress(&info);
-  std::string bytes(reinterpret_cast<const char*>(buffer), size);
-  jpeg_destroy_compress(&info);
-  std::free(buffer);
-  return bytes;
+  return jpeg.Finish();
 }
 
 // A 16 x 16 PNG with chunks zTXt chunks before its data, each of which inflates to text_bytes.

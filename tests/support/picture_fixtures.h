@@ -74,14 +74,40 @@ enum class JpegForm {
   kArithmetic444
 };
 
-inline std::string EncodeJpeg(const RgbPicture& picture, JpegForm form, int quality = 90) {
+// libjpeg's compressor writing into memory, with the set-up and the hand-over of the bytes that
+// every JPEG made here shares. A fixture that fails to encode ends the run (libjpeg's own error
+// handler).
+class JpegToMemory {
+ public:
+  JpegToMemory() {
+    info.err = jpeg_std_error(&error_);
+    jpeg_create_compress(&info);
+    jpeg_mem_dest(&info, &buffer_, &size_);
+  }
+  ~JpegToMemory() {
+    jpeg_destroy_compress(&info);
+    std::free(buffer_);
+  }
+  JpegToMemory(const JpegToMemory&) = delete;
+  JpegToMemory& operator=(const JpegToMemory&) = delete;
+
+  // Ends the compression and gives the file's bytes.
+  std::string Finish() {
+    jpeg_finish_compress(&info);
+    return std::string(reinterpret_cast<const char*>(buffer_), size_);
+  }
+
   jpeg_compress_struct info{};
-  jpeg_error_mgr error{};
-  info.err = jpeg_std_error(&error);  // a fixture that fails to encode ends the test run
-  jpeg_create_compress(&info);
-  unsigned char* buffer = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&info, &buffer, &size);
+
+ private:
+  jpeg_error_mgr error_{};
+  unsigned char* buffer_ = nullptr;
+  unsigned long size_ = 0;
+};
+
+inline std::string EncodeJpeg(const RgbPicture& picture, JpegForm form, int quality = 90) {
+  JpegToMemory jpeg;
+  jpeg_compress_struct& info = jpeg.info;
   info.image_width = static_cast<JDIMENSION>(picture.width);
   info.image_height = static_cast<JDIMENSION>(picture.height);
   int components = 3;
@@ -132,11 +158,7 @@ inline std::string EncodeJpeg(const RgbPicture& picture, JpegForm form, int qual
     JSAMPROW rows[1] = {row.data()};
     jpeg_write_scanlines(&info, rows, 1);
   }
-  jpeg_finish_compress(&info);
-  std::string bytes(reinterpret_cast<const char*>(buffer), size);
-  jpeg_destroy_compress(&info);
-  std::free(buffer);
-  return bytes;
+  return jpeg.Finish();
 }
 
 // Rewrites the height in a JPEG's frame header, so the header claims more rows than the data holds.
