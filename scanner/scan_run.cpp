@@ -165,7 +165,12 @@ class Run {
         EndEarly(listing.status().message());
         return;
       }
-      if (!entry) return;
+      if (!entry) {
+        // A stop that came during the last pass has no next pass to be seen at; it is still said,
+        // and a picture it cut short still counts as not examined.
+        if (cut_short_ > 0 || StopRequested()) Stopped(listing.HandedOut(), listing.Size());
+        return;
+      }
       const std::int32_t count = listing.Size();
       const std::int64_t before = listing.HandedOut() - 1;  // entries examined before this one
       // Entries examined and then removed can leave the count below what was examined.
@@ -216,6 +221,10 @@ class Run {
         break;
     }
     if (!picture) {
+      if (picture.why().kind == platform::NoPicture::Kind::kStopped) {
+        ++cut_short_;
+        return true;
+      }
       // Passing over a file that was not examined silently would let the footer claim it was.
       if (picture.why().NotRead()) return Logged(log_->WriteNotRead(entry, picture.why().reason));
       return true;

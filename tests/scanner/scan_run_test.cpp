@@ -314,30 +314,69 @@ TEST_F(ScanRunTest, StopEndsTheRunAtTheNextPassAndSaysSoBeforeItsFooter) {
 
 // The decoders ask the stop signal between rows: a Stop that has waited out its grace while a
 // picture is decoded ends the run at once, and the picture it cut short is neither classified nor
-// copied. (Within the grace the pass finishes, copy and record included.)
-TEST_F(ScanRunTest, StopDuringADecodeEndsTheRunWithoutClassifyingThatPicture) {
+// copied, nor counted as examined. (Within the grace the pass finishes, copy and record included.)
+// The last entry has no next pass at whose top the stop would be seen, so it is the case that
+// matters most: one entry alone, and the last of several.
+TEST_F(ScanRunTest, StopDuringADecodeEndsTheRunWithoutClassifyingThatPictureAndSaysSo) {
   const std::string png = EncodePng(tmtest::PictureForRule(0, 1), tmtest::PngForm::kRgb);
   const std::string jpeg = tmtest::ExactJpeg(tmtest::PictureForRule(0, 1));
-  for (const auto& [name, bytes] : {std::pair{"a.png", png}, {"b.jpeg", jpeg}, {"c.png", png}}) {
-    SCOPED_TRACE(name);
-    const std::string folder = tmp_ / (std::string("source-") + name);
-    const std::string run = tmp_ / (std::string("run-") + name);
+  const struct {
+    const char* what;
+    std::vector<std::pair<std::string, std::string>> entries;  // the one cut short is the last met
+    int cut_at_pass;
+    const char* stopped_by;  // empty: by the user
+  } cases[] = {
+      {"the first of two, png", {{"a.png", png}, {"other.png", png}}, 1, ""},
+      {"the only one, png", {{"a.png", png}}, 1, ""},
+      {"the only one, jpeg, by a signal", {{"b.jpeg", jpeg}}, 1, "the signal SIGTERM"},
+      {"the last of three, jpeg", {{"a.png", png}, {"b.png", png}, {"c.jpeg", jpeg}}, 3, ""},
+      {"the last of three, png, by a signal", {{"a.png", png}, {"b.png", png}, {"c.png", png}}, 3,
+       "the signal SIGINT"},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string folder = tmp_ / ("source-" + std::to_string(n));
+    const std::string run = tmp_ / ("run-" + std::to_string(n++));
     ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
     ASSERT_EQ(::mkdir(run.c_str(), 0755), 0);
-    WriteFileAt(folder + "/" + name, bytes);
-    WriteFileAt(folder + "/other.png", png);
-    int asked = 0;
+    for (const auto& [name, bytes] : c.entries) WriteFileAt(folder + "/" + name, bytes);
+    const int count = static_cast<int>(c.entries.size());
+    // The stop comes once the pass is under way: after its top has asked, so the decoder sees it.
+    std::atomic<bool> stop{false};
     RecordingView view;
-    // The pass asks once at its top; the third question comes from inside the decoder.
+    view.on_status = [&](const std::string& text) {
+      if (text == "Processing " + std::to_string(c.cut_at_pass) + " of " + std::to_string(count)) stop.store(true);
+    };
     ScanRequest request{FolderItem(run), FolderItem(folder), QSize(535, 515)};
     request.stop_grace = std::chrono::milliseconds(0);
-    scanner::Thread1_Run(request, controls_, view, [&] { return ++asked >= 3; });
-    EXPECT_EQ(view.status.size(), 1u) << "the run ends at the next pass";
-    EXPECT_TRUE(RecordedNames(run).empty());
-    EXPECT_FALSE(FolderItem(run + "/facebook").Exists());
-    EXPECT_THAT(tmtest::ReadLines(run + "/Log.txt").back(), StartsWith("Completed - "));
+    if (*c.stopped_by != 0) request.stopped_by = [&c] { return std::string(c.stopped_by); };
+    scanner::Thread1_Run(request, controls_, view, [&] { return stop.load(); });
+    EXPECT_EQ(static_cast<int>(view.status.size()), c.cut_at_pass) << "the run ends at the pass it cut short";
+    EXPECT_EQ(static_cast<int>(RecordedNames(run).size()), c.cut_at_pass - 1) << "only whole passes copy";
+    const std::vector<std::string> log = tmtest::ReadLines(run + "/Log.txt");
+    ASSERT_GE(log.size(), 3u);
+    const std::string by = *c.stopped_by != 0 ? c.stopped_by : "the user";
+    EXPECT_EQ(log[log.size() - 3], "Ended early - stopped by " + by + " after " + std::to_string(c.cut_at_pass - 1) +
+                                       " of " + std::to_string(count) + " items");
+    EXPECT_THAT(log.back(), StartsWith("Completed - "));
     EXPECT_TRUE(view.told.empty()) << "a Stop is not an early end";
   }
+}
+
+// A Stop that comes while the last entry is copied cannot cut that copy short, but the run was
+// still stopped: the log says so, counting the last entry, which was examined whole.
+TEST_F(ScanRunTest, StopDuringTheLastPassThatCutsNothingShortIsStillSaid) {
+  AddFile("only.png", EncodePng(tmtest::PictureForRule(0, 1), tmtest::PngForm::kRgb));
+  RecordingView view;
+  view.on_status = [&](const std::string& text) {
+    if (text == "Processing 1 of 1") stop_.store(true);
+  };
+  Run(view);  // the default grace lets the small picture finish its pass
+  ASSERT_EQ(RecordedNames(run_).size(), 1u);
+  const std::vector<std::string> log = tmtest::ReadLines(run_ + "/Log.txt");
+  ASSERT_GE(log.size(), 3u);
+  EXPECT_EQ(log[log.size() - 3], "Ended early - stopped by the user after 1 of 1 items");
 }
 
 TEST_F(ScanRunTest, StopBeforeTheFirstPassStillWritesHeaderAndFooter) {
