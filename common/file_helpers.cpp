@@ -9,6 +9,7 @@
 #include "common/language_strings.h"
 #include "common/log_module.h"
 #include "common/str_helpers.h"
+#include "platform/utf8.h"
 
 namespace gKestraneGlobals1 {
 namespace {
@@ -24,7 +25,7 @@ bool Taken(const platform::FolderItem& folder, const std::string& name) {
 // "/" and NUL that no name on this system may hold.
 bool RefusedInAName(char c) {
   const auto byte = static_cast<unsigned char>(c);
-  if (byte < 0x20) return true;  // control characters, NUL included
+  if (byte < 0x20 || byte == 0x7F) return true;  // control characters, NUL and DEL included
   switch (c) {
     case '/':
     case '\\':
@@ -40,13 +41,25 @@ bool RefusedInAName(char c) {
   }
 }
 
-// ":" is left out rather than replaced, so a short time such as 16:49 reads 1649.
+// ":" is left out rather than replaced, so a short time such as 16:49 reads 1649. Those drives keep
+// names as UTF-16 and refuse bytes that are not UTF-8, so each such byte becomes "_", and so does
+// each C1 control character (U+0080-U+009F), which no file manager shows.
 std::string Cleaned(std::string_view text) {
   std::string cleaned;
   cleaned.reserve(text.size());
-  for (const char c : text) {
-    if (c == ':') continue;
-    cleaned.push_back(RefusedInAName(c) ? '_' : c);
+  for (std::size_t i = 0; i < text.size();) {
+    const platform::Utf8Character c = platform::Utf8At(text, i);
+    if (c.length == 0 || (c.code_point >= 0x80 && c.code_point <= 0x9F)) {
+      cleaned.push_back('_');
+      i += std::max<std::size_t>(c.length, 1);
+      continue;
+    }
+    if (c.length == 1) {
+      if (text[i] != ':') cleaned.push_back(RefusedInAName(text[i]) ? '_' : text[i]);
+    } else {
+      cleaned.append(text.substr(i, c.length));
+    }
+    i += c.length;
   }
   return cleaned;
 }
@@ -81,6 +94,8 @@ std::string FS_NameEveryDriveTakes(std::string_view base, std::string_view exten
   if (ext.empty() && suffix.empty()) TrimEnd(stem);
   std::string name = stem;
   name += suffix;
+  // A name that cleans away to nothing (":", "..") still needs one that can be seen and made.
+  if (name.empty()) name = kEmptyNameStandIn;
   return ext.empty() ? name : gKestraneLanguageStrings::concatenate(name, ".", ext);
 }
 
@@ -94,16 +109,21 @@ std::string FS_GetExtension(const std::optional<platform::FolderItem>& item) {
   return item.has_value() ? FS_GetExtension(*item) : std::string();
 }
 
-std::string FS_GetUniqueFileName(std::string_view name, const platform::FolderItem& folder) {
+std::string FS_GetUniqueFileName(std::string_view name, const platform::FolderItem& folder,
+                                 UniqueNameFor kind) {
   LogModule1::Application_Log(
       gKestraneLanguageStrings::concatenate("FS_GetUniqueFileName ", name, " " + folder.AbsolutePath()));
 
-  const std::size_t dot = name.rfind('.');
+  // A folder's name has no extension: a point in it belongs to a date or a user name, and the
+  // number goes after the whole of it.
+  const std::size_t dot = kind == UniqueNameFor::kFolder ? std::string_view::npos : name.rfind('.');
   const std::string_view extension =
       dot == std::string_view::npos ? std::string_view() : name.substr(dot + 1);
-  const std::string_view base = dot == std::string_view::npos ? name : name.substr(0, dot);
+  std::string base(dot == std::string_view::npos ? name : name.substr(0, dot));
 
   std::string candidate = FS_NameEveryDriveTakes(base, extension);
+  // Numbered from the name as cleaned, so that "a." taken gives "a 1", not "a. 1".
+  if (extension.empty()) base = candidate;
   if (!folder.Exists() || !Taken(folder, candidate)) return candidate;
   for (std::int64_t counter = 1; Taken(folder, candidate); ++counter) {
     candidate = FS_NameEveryDriveTakes(base, extension, " " + std::to_string(counter));

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "platform/utf8.h"
+
 namespace scanner {
 namespace {
 
@@ -11,42 +13,6 @@ void AppendHexEscape(std::string& out, const char* format, unsigned value) {
   char buffer[8];
   std::snprintf(buffer, sizeof buffer, format, value);
   out.append(buffer);
-}
-
-struct Utf8Character {
-  std::size_t length = 0;  // 0: the byte at the position starts no well-formed character
-  std::uint32_t code_point = 0;
-};
-
-// The well-formed UTF-8 character at text[i] (RFC 3629: no overlong forms, no surrogates, nothing
-// past U+10FFFF), whose first byte is 0x80 or more.
-Utf8Character Utf8At(std::string_view text, std::size_t i) {
-  const auto at = [&](std::size_t k) {
-    return i + k < text.size() ? static_cast<unsigned char>(text[i + k]) : 0u;
-  };
-  const unsigned lead = at(0);
-  std::size_t length = 0;
-  unsigned low = 0x80, high = 0xBF;  // the range of the second byte
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    if (lead == 0xE0) low = 0xA0;
-    if (lead == 0xED) high = 0x9F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    if (lead == 0xF0) low = 0x90;
-    if (lead == 0xF4) high = 0x8F;
-  } else {
-    return {};
-  }
-  if (at(1) < low || at(1) > high) return {};
-  std::uint32_t code_point = lead & (0x7Fu >> length);
-  for (std::size_t k = 1; k < length; ++k) {
-    if (k > 1 && (at(k) < 0x80 || at(k) > 0xBF)) return {};
-    code_point = code_point << 6 | (at(k) & 0x3Fu);
-  }
-  return {length, code_point};
 }
 
 }  // namespace
@@ -70,7 +36,7 @@ std::string EscapeLogText(std::string_view text) {
       AppendHexEscape(out, "\\x%02x", byte);
     } else if (byte < 0x80) {
       out.push_back(static_cast<char>(byte));
-    } else if (const Utf8Character c = Utf8At(text, i); c.length == 0) {
+    } else if (const platform::Utf8Character c = platform::Utf8At(text, i); c.length == 0) {
       AppendHexEscape(out, "\\x%02x", byte);
     } else {
       // C1 controls, among them NEL, and the separators: some readers take them as line breaks.

@@ -354,7 +354,7 @@ void Window1::pbut_Action() {
   }
   const std::string name = gKestraneGlobals1::Str_Hyphenate(
       platform::desktop().UserName(), ls::concatenate(now.ShortDate(), " ", now.ShortTime()));
-  const std::string unique = gKestraneGlobals1::FS_GetUniqueFileName(name, destination);
+  const std::string unique = gKestraneGlobals1::FS_GetUniqueFileName(name, destination, gKestraneGlobals1::UniqueNameFor::kFolder);
   const std::optional<platform::FolderItem> run_folder = destination.Child(unique);
   // The run folder must be new: an existing one is never written into as if it were.
   const platform::Status made = run_folder ? run_folder->CreateAsFolder()

@@ -74,9 +74,30 @@ TEST_F(UniqueFileName, ATakenNameIsNumberedFromOneAndEveryTryIsLogged) {
                                                 "FS_GetUniqueFileName(loop)_name 2"}));
 }
 
-TEST_F(UniqueFileName, TheNumberGoesBeforeTheExtension) {
-  Make("a.txt");
-  EXPECT_EQ(FS_GetUniqueFileName("a.txt", folder), "a 1.txt");
+// A file's number goes before its extension; a folder has none, so its number goes after the whole
+// name, never inside a date or a dotted user name.
+TEST_F(UniqueFileName, TheNumberGoesBeforeAFilesExtensionAndAfterAFoldersName) {
+  using gKestraneGlobals1::UniqueNameFor;
+  const struct {
+    const char* taken;
+    UniqueNameFor kind;
+    const char* expected;
+  } cases[] = {
+      {"a.txt", UniqueNameFor::kFile, "a 1.txt"},
+      {"root - 14.12.26 2104", UniqueNameFor::kFolder, "root - 14.12.26 2104 1"},  // de_DE
+      {"jane.doe - 12_14_26 911 PM", UniqueNameFor::kFolder, "jane.doe - 12_14_26 911 PM 1"},
+      {"dot.", UniqueNameFor::kFolder, "dot 1"},  // numbered from the name as cleaned
+      {"pt.", UniqueNameFor::kFile, "pt 1"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.taken);
+    const std::string free = FS_GetUniqueFileName(c.taken, folder, c.kind);
+    Make(free);  // the first call gives the name itself, cleaned; now it is taken
+    EXPECT_EQ(FS_GetUniqueFileName(c.taken, folder, c.kind), c.expected);
+  }
+  const std::string folder_name = std::string(253, 'r') + ".d";  // the number fits within 255 bytes
+  Make(FS_GetUniqueFileName(folder_name, folder, UniqueNameFor::kFolder));
+  EXPECT_EQ(FS_GetUniqueFileName(folder_name, folder, UniqueNameFor::kFolder), std::string(253, 'r') + " 1");
   ASSERT_EQ(::mkdir((tmp / "folder/run").c_str(), 0755), 0);  // a folder takes a name as a file does
   EXPECT_EQ(FS_GetUniqueFileName("run", folder), "run 1");
   ASSERT_EQ(::symlink((tmp / "nowhere").c_str(), (tmp / "folder/link").c_str()), 0);  // so does a dead link
@@ -87,10 +108,16 @@ TEST_F(UniqueFileName, TheNumberGoesBeforeTheExtension) {
 // ending in a space or point, is refused, or cannot be opened on Windows.
 bool EveryDriveTakes(const std::string& name) {
   const bool refused_byte = std::any_of(name.begin(), name.end(), [](char c) {
-    return static_cast<unsigned char>(c) < 0x20 ||
+    return static_cast<unsigned char>(c) < 0x20 || c == 0x7F ||
            std::string_view("\\/:*?\"<>|").find(c) != std::string_view::npos;
   });
-  return !name.empty() && !refused_byte && name.back() != ' ' && name.back() != '.' && name.size() <= 255;
+  // The drives keep names as UTF-16: bytes that are not UTF-8 cannot be turned into it.
+  const QString utf16 = QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
+  const bool not_utf8 = utf16.toUtf8().toStdString() != name;
+  const bool c1_control = std::any_of(utf16.begin(), utf16.end(),
+                                      [](QChar c) { return c.unicode() >= 0x80 && c.unicode() <= 0x9F; });
+  return !name.empty() && !refused_byte && !not_utf8 && !c1_control && name.back() != ' ' &&
+         name.back() != '.' && name.size() <= 255;
 }
 
 // Run-folder names as Start makes them: user, " - ", short date and time. A dotted login name puts
@@ -104,6 +131,13 @@ TEST_F(UniqueFileName, EveryNameIsOneThatEveryDriveTakes) {
       {std::string("n\0ul.e\0xt", 9), "n_ul.e_xt"},
       {"a*b?c.d\"e<f>g|h", "a_b_c.d_e_f_g_h"},
       {"tab\tbell\a.e\nxt", "tab_bell_.e_xt"},
+      {"del\x7f.e\x7fxt", "del_.e_xt"},
+      {"ext.jp\xffg", "ext.jp_g"},                                // a byte that is not UTF-8
+      {"l\xe9gal.j\xc3\xa9g", "l_gal.j\xc3\xa9g"},                // Latin-1 "é" against UTF-8 "é"
+      {"nel\xc2\x85.c\xc2\x9fx", "nel_.c_x"},                     // C1 controls, one "_" each
+      {"over\xc0\xaflong.sur\xed\xa0\x80", "over__long.sur___"},  // an overlong "/", a surrogate
+      {"cut\xe2\x82", "cut__"},                                   // a character cut short
+      {"\xe2\x82\xac 5.\xf0\x9f\x93\xb7", "\xe2\x82\xac 5.\xf0\x9f\x93\xb7"},  // kept whole
       {"trailing. .", "trailing"},
       {"space .ext ", "space .ext"},
       {"root - 14.12.26 16:49", "root - 14.12.26 1649"},      // de_DE
@@ -128,6 +162,14 @@ TEST_F(UniqueFileName, EveryNameIsOneThatEveryDriveTakes) {
     const std::optional<FolderItem> made = folder.Child(unique);
     ASSERT_TRUE(made.has_value());
     EXPECT_TRUE(made->CreateAsFolder().ok());
+  }
+  // A name cleaned to nothing gets a stand-in that can be seen, never an empty name.
+  for (const char* name : {":", "...", "", " . "}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(FS_GetUniqueFileName(name, FolderItem(tmp / "missing")), "_");
+    EXPECT_EQ(
+        FS_GetUniqueFileName(name, FolderItem(tmp / "missing"), gKestraneGlobals1::UniqueNameFor::kFolder),
+        "_");
   }
   // Numbered tries still fit: the number is never what gives way.
   const std::string taken = FS_GetUniqueFileName("name." + long_extension, folder);

@@ -27,6 +27,8 @@ TEST(CopyName, LabelNumberAndExtensionAsSpelt) {
       {"google", 4, "", "google - 004"},                 // a source without a point: none left at the end
       {"facebook", 5, "pn:g", "facebook - 005.png"},  // what a drive refuses goes, as in a run folder's name
       {"facebook", 6, "p?g", "facebook - 006.p_g"},
+      {"google", 421, "jp\xffg", "google - 421.jp_g"},  // not UTF-8: exFAT and NTFS refuse the name
+      {"google", 422, "jp\x7fg", "google - 422.jp_g"},
   };
   for (const CopyNameCase& c : cases) {
     SCOPED_TRACE(c.expected);

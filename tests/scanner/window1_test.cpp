@@ -320,6 +320,16 @@ TEST_F(Window1Test, ADottedUserNameGetsItsRunFolderInEveryDateFormat) {
   EXPECT_THAT(run.Name(), testing::AnyOf(expected_name(before), expected_name(after)));
   EXPECT_TRUE(run.Directory());
   EXPECT_EQ(tmtest::ReadLines(run.AbsolutePath() + "/Log.txt").size(), 4u + 8u + 2u);
+
+  // Again into the same destination: a name that is taken is numbered after the whole of it, never
+  // inside the user name or the date (unless the minute has turned, and the name is new anyway).
+  desktop_.answers.push_back(dest_ / "dest");
+  window_->pbut_Action();
+  const platform::Date again;
+  ASSERT_TRUE(ended.wait(30000));
+  ASSERT_TRUE(window_->outputfolder.has_value());
+  EXPECT_THAT(window_->outputfolder->Name(), testing::AnyOf(run.Name() + " 1", expected_name(again)));
+  EXPECT_NE(window_->outputfolder->Name(), run.Name());
 }
 
 TEST_F(Window1Test, StartRunsAScanIntoANewRunFolderAndReturnsToIdle) {
