@@ -43,8 +43,10 @@ class HelpText : public testing::Test {
 TEST_F(HelpText, KeepsEveryUnderscoreAndBackslashAsWritten) {
   const std::string text = document.toPlainText().simplified().toStdString();
   const char* const sentences[] = {
-      R"(each of the characters \ / * ? " < > | and every control character becomes "_", before and after)",
-      R"(the other characters that a drive refuses become "_", and it ends in no space or point.)",
+      R"(each of the characters \ / * ? " < > | and every control character (DEL and U+0080 to U+009F among them) becomes "_",)",
+      R"(the other characters that a drive refuses become "_", bytes that are not UTF-8 among them,)",
+      R"(one named "ext.jp\xffg", whose seventh byte is not UTF-8, gives "google - 421.jp_g")",
+      R"("root - 14.12.26 2104 1", "jane.doe - 12_14_26 911 PM 1")",
       R"(each also with "_thumbnail" (facebook_thumbnail, and so on).)",
       R"(as a thumbnail (facebook_thumbnail).)",
       R"(\x followed by two hexadecimal digits, for example \x1b)",
