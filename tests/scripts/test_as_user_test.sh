@@ -39,11 +39,11 @@ run_case() {
   local build=$checkout/build
   mkdir -p "$checkout/scripts" "$checkout/resources/doc" "$build/bin" "$build/tests" \
     "$build/Testing/Temporary"
-  chmod 700 "$checkout/resources/doc"
+  chmod 750 "$checkout/resources/doc"
   if [ "$open" = open ]; then chmod 777 "$checkout/resources"; fi
   cp "$dev" "$checkout/scripts/dev"
   echo help >"$checkout/resources/doc/help.md"
-  chmod 600 "$checkout/resources/doc/help.md"
+  chmod 640 "$checkout/resources/doc/help.md"
   echo "$checkout/resources/doc/help.md" >"$build/tests/read_from_checkout.txt"
   cp /bin/true "$build/bin/tests_platform"
 
