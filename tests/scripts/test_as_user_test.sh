@@ -88,6 +88,8 @@ TESTS
   [ "$(state_of "$work/secret" "$work/secret-dir")" = "$before" ] ||
     fail "a planted link's target changed: $(state_of "$work/secret" "$work/secret-dir")"
   [ "$status" -eq "$expect" ] || fail "test-as-user ended with $status, not $expect"
+  [ -z "$(ls -A "$build/Testing/Temporary")" ] ||
+    fail "something was written in the checkout's build/Testing/Temporary: $(ls -A "$build/Testing/Temporary")"
   local run_dir
   run_dir=$(sed -n 's/^Running the suite as .*, which writes only in //p' <<<"$out")
   [ -n "$run_dir" ] || fail "test-as-user did not name the folder it lets the account write in"
