@@ -1,5 +1,6 @@
-// Draws the interface's fifteen pictures, our own plain artwork, and writes them as JPEG files.
+// Draws the fifteen interface pictures (JPEG), our own plain artwork, and the desktop icon (PNG).
 #include <cstdio>
+#include <string_view>
 
 #include <QDir>
 #include <QFont>
@@ -82,10 +83,9 @@ QImage Mask(const QPainterPath& shape) {
   return image;
 }
 
-// The start-up window's centre icon: a grid of preview tiles, one picked out, under a lens.
-QImage ButtonIcon() {
-  QImage image = Blank(128, 128, kWhite);
-  QPainter painter(&image);
+// The start-up window's centre icon, drawn on a 128 x 128 square: a grid of preview tiles, one
+// picked out, under a lens.
+void DrawButtonIcon(QPainter& painter) {
   Prepare(painter);
   QLinearGradient fill(0, 6, 0, 122);
   fill.setColorAt(0, kInk.lighter(140));
@@ -101,6 +101,23 @@ QImage ButtonIcon() {
   painter.setBrush(Qt::NoBrush);
   painter.drawEllipse(QPointF(64, 64), 22, 22);
   painter.drawLine(QPointF(80, 80), QPointF(104, 104));
+}
+
+QImage ButtonIcon() {
+  QImage image = Blank(128, 128, kWhite);
+  QPainter painter(&image);
+  DrawButtonIcon(painter);
+  return image;
+}
+
+// The desktop's icon for the application: the start-up window's icon on a transparent ground,
+// which its mask's rounded square outlines, scaled to the size asked for.
+QImage DesktopIcon(int size) {
+  QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  QPainter painter(&image);
+  painter.scale(size / 128.0, size / 128.0);
+  DrawButtonIcon(painter);
   return image;
 }
 
@@ -196,21 +213,44 @@ bool Write(const QDir& folder, const char* name, const QImage& image) {
   return false;
 }
 
+bool MakeFolder(const QDir& folder) {
+  if (folder.exists() || QDir().mkpath(folder.path())) return true;
+  std::fprintf(stderr, "make_pictures: cannot make %s\n", qPrintable(folder.path()));
+  return false;
+}
+
+// The icon at the sizes desktops ask for, as a hicolor theme lays them out:
+// <folder>/<size>x<size>/apps/tallowmere.png.
+bool WriteDesktopIcons(const QDir& theme) {
+  constexpr int kSizes[] = {16, 22, 24, 32, 48, 64, 128, 256};
+  bool ok = true;
+  for (const int size : kSizes) {
+    const QDir folder(theme.filePath(QStringLiteral("%1x%1/apps").arg(size)));
+    if (!MakeFolder(folder)) return false;
+    QImageWriter writer(folder.filePath(QStringLiteral("tallowmere.png")), "png");
+    if (writer.write(DesktopIcon(size))) continue;
+    std::fprintf(stderr, "make_pictures: cannot write the %dx%d icon: %s\n", size, size,
+                 qPrintable(writer.errorString()));
+    ok = false;
+  }
+  return ok;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: make_pictures <output folder>\n");
+  const bool icons = argc == 3 && std::string_view(argv[1]) == "--icons";
+  if (argc != 2 && !icons) {
+    std::fprintf(stderr,
+                 "usage: make_pictures <output folder>\n       make_pictures --icons <icon theme folder>\n");
     return 2;
   }
   // Drawing text needs a GUI application, never a display.
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QGuiApplication application(argc, argv);
-  const QDir folder(QString::fromLocal8Bit(argv[1]));
-  if (!folder.exists() && !QDir().mkpath(folder.path())) {
-    std::fprintf(stderr, "make_pictures: cannot make %s\n", argv[1]);
-    return 1;
-  }
+  const QDir folder(QString::fromLocal8Bit(argv[argc - 1]));
+  if (icons) return WriteDesktopIcons(folder) ? 0 : 1;
+  if (!MakeFolder(folder)) return 1;
 
   bool ok = true;
   ok &= Write(folder, "iconactionmask", Mask(Disc()));

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include "common/file_helpers_help.h"
+#include "common/resources_folder.h"
 #include "tests/common/fake_desktop.h"
 #include "tests/support/scripted_dialog.h"
 #include "tests/support/temp_folder.h"
@@ -108,6 +109,19 @@ TEST_F(Help, ANameIsOneFileNameNeverAPath) {
   tmp.WriteFile("Resources/inner.pdf", "r");
   for (const char* name : {"../secret.pdf", "/etc/passwd", "./inner.pdf", ".."}) Show(name);
   EXPECT_TRUE(desktop.launched.empty());
+}
+
+// The Help menu of the running program opens the document in its own Resources folder: in the build
+// tree, and in an unpacked package, where the package check runs this test from the program's folder.
+TEST(HelpOfThisProgram, IsTheDocumentInItsOwnResourcesFolder) {
+  tmtest::FakeDesktop desktop;
+  tmtest::ScriptedDialog dialog;
+  const std::optional<FolderItem> help = gKestraneGlobals1::FS_GetResourcesFolder().Child("Help File.pdf");
+  ASSERT_TRUE(help.has_value());
+  ASSERT_TRUE(help->Exists()) << help->AbsolutePath();
+  gKestraneGlobals1::FS_ShowHelp("Help File.pdf");
+  EXPECT_EQ(desktop.launched, std::vector<std::string>{help->AbsolutePath()});
+  EXPECT_TRUE(dialog.asked.empty());
 }
 
 }  // namespace
