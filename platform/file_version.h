@@ -50,5 +50,8 @@ struct FileVersion {
 
 FileTime ModificationTime(const struct stat& st);
 FileVersion VersionOf(const struct stat& st);
+// The dates of the file open as fd, whose state st holds: its modification and access dates, and its
+// creation date where the file system keeps one. Nothing is read from the file itself.
+FileDates DatesOf(int fd, const struct stat& st);
 
 }  // namespace platform

@@ -256,18 +256,7 @@ Status LongBinaryStream::Dates(FileDates& dates) const {
   if (fd_ < 0) return Status::Fail("cannot read the dates of " + path_ + ": the file is not open");
   struct stat st {};
   if (::fstat(fd_, &st) != 0) return Status::FromErrno("cannot read the dates of " + path_, errno);
-  dates.modification = ModificationTime(st);
-#ifdef __APPLE__
-  dates.access = FileTime{st.st_atimespec.tv_sec, st.st_atimespec.tv_nsec};
-  dates.creation = FileTime{st.st_birthtimespec.tv_sec, st.st_birthtimespec.tv_nsec};
-#else
-  dates.access = FileTime{st.st_atim.tv_sec, st.st_atim.tv_nsec};
-  dates.creation.reset();
-  struct statx stx {};
-  // A filesystem without birth times leaves STATX_BTIME out of the mask; no date is made up then.
-  if (::statx(fd_, "", AT_EMPTY_PATH, STATX_BTIME, &stx) == 0 && (stx.stx_mask & STATX_BTIME) != 0)
-    dates.creation = FileTime{stx.stx_btime.tv_sec, stx.stx_btime.tv_nsec};
-#endif
+  dates = DatesOf(fd_, st);
   return Status::Ok();
 }
 

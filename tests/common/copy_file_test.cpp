@@ -228,6 +228,36 @@ TEST(CopyFile, TheCopyKeepsTheSourcesDates) {
   }
 }
 
+// A file opened earlier and read since (to examine it, by a user who may not keep its access date)
+// gives the copy the dates it had when it was first looked at, not those the reading left.
+TEST(CopyFile, AnOpenSourceGivesTheCopyTheDatesOfItsFirstLook) {
+  tmtest::TempFolder tmp;
+  const std::string source = tmp.WriteFile("in", Noise(4096, 5));
+  const timespec times[2] = {{1000000000, 0}, {1234567890, 987654321}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, source.c_str(), times, 0), 0);
+  const int fd = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);  // no O_NOATIME: reads move the date
+  ASSERT_GE(fd, 0);
+  const std::shared_ptr<const platform::SourceFile> file = platform::SourceFile::Adopt(fd, source);
+  ASSERT_TRUE(file);
+  char byte = 0;
+  ASSERT_EQ(::pread(file->fd(), &byte, 1, 0), 1);
+  struct stat read {};
+  ASSERT_EQ(::stat(source.c_str(), &read), 0);
+  if (read.st_atim.tv_sec == 1000000000) GTEST_SKIP() << "this file system does not record reads";
+
+  Digests d;
+  const CopyResult result = FS_CopyFile(*file, FolderItem(tmp / "out"), true, d.md5, d.sha1, d.sha256);
+  ASSERT_TRUE(result.ok()) << result.status.message();
+  EXPECT_TRUE(result.dates_status.ok()) << result.dates_status.message();
+  ExpectSameDate(result.source_created, BirthTime(source));
+  struct stat st {};
+  ASSERT_EQ(::stat((tmp / "out").c_str(), &st), 0);
+  EXPECT_EQ(st.st_atim.tv_sec, 1000000000);
+  EXPECT_EQ(st.st_atim.tv_nsec, 0);
+  EXPECT_EQ(st.st_mtim.tv_sec, 1234567890);
+  EXPECT_EQ(st.st_mtim.tv_nsec, 987654321);
+}
+
 // Each source failure reports its reason, blames the source, leaves no copy and hands back no digest.
 TEST(CopyFile, ASourceThatCannotBeReadWholeGivesNoCopy) {
   tmtest::TempFolder tmp;
