@@ -16,6 +16,7 @@ enum class Call {
   kRead,      // read() or pread() of a file that is examined or copied
   kRemove,    // removing a file or an empty folder
   kRename,    // giving a finished file its name: path is the name it is to get
+  kProc,      // a look at an open file through /proc/self/fd: path is the name it was opened by
 };
 
 // Consulted before every such call. Called from any thread; an implementation must be thread-safe.
