@@ -1,6 +1,7 @@
 // What a file's state says about its bytes: its times, and the version that moves whenever they do.
 #pragma once
 
+#include <compare>
 #include <cstdint>
 #include <optional>
 
@@ -12,7 +13,7 @@ namespace platform {
 struct FileTime {
   std::int64_t seconds = 0;      // since the Unix epoch
   std::int64_t nanoseconds = 0;  // 0 to 999,999,999
-  friend bool operator==(const FileTime&, const FileTime&) = default;
+  friend auto operator<=>(const FileTime&, const FileTime&) = default;
 };
 
 struct FileDates {

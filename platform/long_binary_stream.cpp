@@ -293,14 +293,19 @@ Status LongBinaryStream::SetDates(const FileDates& dates, const std::string& nam
       {static_cast<time_t>(dates.modification.seconds), static_cast<long>(dates.modification.nanoseconds)}};
   if (fault == 0 && ::futimens(fd_, times) != 0)
     return Status::FromErrno("cannot set the modification date of " + name, errno);
-  // Some drivers report success and keep the time they had; only the date read back tells.
+  // Some drivers report success and keep the time they had; only the date read back tells. Others
+  // answer with the date they were given, from a cache, and keep another on the disk: a date outside
+  // what the drive can hold is not kept whatever the read-back says.
   struct stat st {};
   if (::fstat(fd_, &st) != 0)
     return Status::FromErrno("cannot read back the modification date of " + name, errno);
-  const FileTime kept = ModificationTime(st);
-  if (!DateHeld(dates.modification, kept, ModificationDatePrecision(fd_)))
-    return Status::Fail("the modification date of " + name + " did not hold: set to " +
-                        FileTimeText(dates.modification) + ", the drive keeps " + FileTimeText(kept));
+  const DriveDates drive = DriveDatesOf(fd_, path_);
+  if (const auto why = DateNotKept("modification", name, dates.modification, ModificationTime(st), drive))
+    return Status::Fail(*why);
+  if (dates.access) {
+    if (const auto why = DateNotKept("access", name, *dates.access, std::nullopt, drive))
+      return Status::Fail(*why);
+  }
   return Status::Ok();
 }
 
