@@ -65,12 +65,14 @@ std::optional<DriveDates> Known(std::string_view name) {
   return std::nullopt;
 }
 
+#ifdef __linux__
 std::string ReadSmallFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream text;
   text << in.rdbuf();
   return in ? text.str() : std::string();
 }
+#endif
 
 // What the block device or image at source holds: udev's record of it first, since the device
 // itself is readable only by its owner, then its boot sector.
