@@ -59,10 +59,11 @@ std::string ChangeSeen(const FileVersion& before, const FileVersion& after, std:
   return seen;
 }
 
-// The copy from a source stream open for reading.
-CopyResult CopyFrom(platform::LongBinaryStream& in, const platform::FolderItem& destination, bool hash,
-                    std::string& md5, std::string& sha1, std::string& sha256,
-                    const std::optional<platform::FileVersion>& examined) {
+// The copy from a source stream open for reading. opened, when given, is the open file the stream
+// reads: its dates are those of its first look.
+CopyResult CopyFrom(platform::LongBinaryStream& in, const platform::SourceFile* opened,
+                    const platform::FolderItem& destination, bool hash, std::string& md5, std::string& sha1,
+                    std::string& sha256, const std::optional<platform::FileVersion>& examined) {
   CopyResult result;
   if (!in.IsOpen()) return Failed(std::move(result), in.status(), false);
   // Everything known of the source comes from the open file, before its first byte is read, so it
@@ -79,8 +80,13 @@ CopyResult CopyFrom(platform::LongBinaryStream& in, const platform::FolderItem& 
                                (same_file ? "changed" : "was replaced by another file") + " after it was examined"),
                   false);
   }
+  // The dates of a file opened earlier are those it had then, before anything read it and moved its
+  // access date; unless its bytes have changed since, when they would be another version's dates.
   platform::FileDates dates;
-  if (Status s = in.Dates(dates); !s) return Failed(std::move(result), s, false);
+  if (opened != nullptr && opened->version().SameBytes(before))
+    dates = opened->dates();
+  else if (Status s = in.Dates(dates); !s)
+    return Failed(std::move(result), s, false);
   if (dates.creation)
     result.source_created =
         platform::Date::FromUnixTime(dates.creation->seconds, dates.creation->nanoseconds);
@@ -174,14 +180,14 @@ CopyResult FS_CopyFile(const platform::FolderItem& source, const platform::Folde
                        std::string& md5, std::string& sha1, std::string& sha256,
                        const std::optional<platform::FileVersion>& examined) {
   platform::LongBinaryStream in = platform::LongBinaryStream::OpenForReading(source);
-  return CopyFrom(in, destination, hash, md5, sha1, sha256, examined);
+  return CopyFrom(in, nullptr, destination, hash, md5, sha1, sha256, examined);
 }
 
 CopyResult FS_CopyFile(const platform::SourceFile& source, const platform::FolderItem& destination, bool hash,
                        std::string& md5, std::string& sha1, std::string& sha256,
                        const std::optional<platform::FileVersion>& examined) {
   platform::LongBinaryStream in = platform::LongBinaryStream::ReadFrom(source);
-  return CopyFrom(in, destination, hash, md5, sha1, sha256, examined);
+  return CopyFrom(in, &source, destination, hash, md5, sha1, sha256, examined);
 }
 
 }  // namespace gKestraneGlobals1

@@ -1,6 +1,7 @@
 // What a file's state says about its bytes: its times, and the version that moves whenever they do.
 #pragma once
 
+#include <compare>
 #include <cstdint>
 #include <optional>
 
@@ -12,7 +13,7 @@ namespace platform {
 struct FileTime {
   std::int64_t seconds = 0;      // since the Unix epoch
   std::int64_t nanoseconds = 0;  // 0 to 999,999,999
-  friend bool operator==(const FileTime&, const FileTime&) = default;
+  friend auto operator<=>(const FileTime&, const FileTime&) = default;
 };
 
 struct FileDates {
@@ -50,5 +51,8 @@ struct FileVersion {
 
 FileTime ModificationTime(const struct stat& st);
 FileVersion VersionOf(const struct stat& st);
+// The dates of the file open as fd, whose state st holds: its modification and access dates, and its
+// creation date where the file system keeps one. Nothing is read from the file itself.
+FileDates DatesOf(int fd, const struct stat& st);
 
 }  // namespace platform

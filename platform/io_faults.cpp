@@ -17,4 +17,9 @@ int Before(Call call, const std::string& path, std::size_t& length) {
   return hook != nullptr ? hook->Before(call, path, length) : 0;
 }
 
+std::optional<Mount> MountedAs(const std::string& path) {
+  Hook* hook = g_hook.load(std::memory_order_acquire);
+  return hook != nullptr ? hook->MountedAs(path) : std::nullopt;
+}
+
 }  // namespace platform::io_faults

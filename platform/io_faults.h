@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 
 namespace platform::io_faults {
@@ -16,6 +17,14 @@ enum class Call {
   kRead,      // read() or pread() of a file that is examined or copied
   kRemove,    // removing a file or an empty folder
   kRename,    // giving a finished file its name: path is the name it is to get
+  kProc,      // a look at an open file through /proc/self/fd: path is the name it was opened by
+};
+
+// A mount as the mount table gives it: its type ("vfat", "fuseblk.exfat", "cifs") and its source
+// ("/dev/sdb1", "//server/share").
+struct Mount {
+  std::string type;
+  std::string source;
 };
 
 // Consulted before every such call. Called from any thread; an implementation must be thread-safe.
@@ -27,6 +36,12 @@ class Hook {
   // skips the call and reports success, as a driver that ignores the change does. Anything else is
   // the errno the call fails with, as if the OS had reported it.
   virtual int Before(Call call, const std::string& path, std::size_t& length) = 0;
+  // The mount that the drive holding path is to be seen as, so that a test can give a folder of any
+  // disk the dates of a FAT or NTFS drive. None: the drive as it is.
+  virtual std::optional<Mount> MountedAs(const std::string& path) {
+    (void)path;
+    return std::nullopt;
+  }
 };
 
 // No errno: see Hook::Before.
@@ -43,5 +58,7 @@ inline int Before(Call call, const std::string& path) {
   std::size_t length = 0;
   return Before(call, path, length);
 }
+// What the installed hook says the drive holding path is; without a hook, none.
+std::optional<Mount> MountedAs(const std::string& path);
 
 }  // namespace platform::io_faults

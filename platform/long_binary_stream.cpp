@@ -256,18 +256,7 @@ Status LongBinaryStream::Dates(FileDates& dates) const {
   if (fd_ < 0) return Status::Fail("cannot read the dates of " + path_ + ": the file is not open");
   struct stat st {};
   if (::fstat(fd_, &st) != 0) return Status::FromErrno("cannot read the dates of " + path_, errno);
-  dates.modification = ModificationTime(st);
-#ifdef __APPLE__
-  dates.access = FileTime{st.st_atimespec.tv_sec, st.st_atimespec.tv_nsec};
-  dates.creation = FileTime{st.st_birthtimespec.tv_sec, st.st_birthtimespec.tv_nsec};
-#else
-  dates.access = FileTime{st.st_atim.tv_sec, st.st_atim.tv_nsec};
-  dates.creation.reset();
-  struct statx stx {};
-  // A filesystem without birth times leaves STATX_BTIME out of the mask; no date is made up then.
-  if (::statx(fd_, "", AT_EMPTY_PATH, STATX_BTIME, &stx) == 0 && (stx.stx_mask & STATX_BTIME) != 0)
-    dates.creation = FileTime{stx.stx_btime.tv_sec, stx.stx_btime.tv_nsec};
-#endif
+  dates = DatesOf(fd_, st);
   return Status::Ok();
 }
 
@@ -304,14 +293,19 @@ Status LongBinaryStream::SetDates(const FileDates& dates, const std::string& nam
       {static_cast<time_t>(dates.modification.seconds), static_cast<long>(dates.modification.nanoseconds)}};
   if (fault == 0 && ::futimens(fd_, times) != 0)
     return Status::FromErrno("cannot set the modification date of " + name, errno);
-  // Some drivers report success and keep the time they had; only the date read back tells.
+  // Some drivers report success and keep the time they had; only the date read back tells. Others
+  // answer with the date they were given, from a cache, and keep another on the disk: a date outside
+  // what the drive can hold is not kept whatever the read-back says.
   struct stat st {};
   if (::fstat(fd_, &st) != 0)
     return Status::FromErrno("cannot read back the modification date of " + name, errno);
-  const FileTime kept = ModificationTime(st);
-  if (!DateHeld(dates.modification, kept, ModificationDatePrecision(fd_)))
-    return Status::Fail("the modification date of " + name + " did not hold: set to " +
-                        FileTimeText(dates.modification) + ", the drive keeps " + FileTimeText(kept));
+  const DriveDates drive = DriveDatesOf(fd_, path_);
+  if (const auto why = DateNotKept("modification", name, dates.modification, ModificationTime(st), drive))
+    return Status::Fail(*why);
+  if (dates.access) {
+    if (const auto why = DateNotKept("access", name, *dates.access, std::nullopt, drive))
+      return Status::Fail(*why);
+  }
   return Status::Ok();
 }
 

@@ -60,7 +60,8 @@ class LongBinaryStream {
   Status Version(FileVersion& version) const;
   // Sets the access and modification dates, and the creation date where the platform can set one
   // (macOS can, Linux cannot), then reads the modification date back: one that did not hold, within
-  // the drive's precision (ModificationDatePrecision), fails even where the OS reported success.
+  // the drive's precision, fails even where the OS reported success, and so does a date outside the
+  // years the drive can hold (DriveDatesOf), whatever the drive reports.
   // Call it after the last Write: writing afterwards would move the modification date. named, when
   // given, names the file in the reasons: the name it is to have, for a file written under another.
   Status SetDates(const FileDates& dates, const std::string& named = {});

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -22,18 +23,30 @@ bool SameFile(const struct stat& a, const struct stat& b) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-// Where an open descriptor's file is, as the system knows it now.
-std::optional<std::string> OpenedPath(int fd) {
+// Where the file open as fd is, as the system knows it now; named is the name it was opened by.
+// Without /proc (a chroot, a container) the name's real path stands in, but only while it still
+// leads to that very file: a link pointed elsewhere since must not lend the record another path.
+std::string OpenedPath(int fd, const std::string& named) {
 #ifdef __APPLE__
   char path[PATH_MAX];
   if (::fcntl(fd, F_GETPATH, path) == 0) return std::string(path);
 #else
-  std::vector<char> path(PATH_MAX + 1);
-  const ssize_t n = ::readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), path.data(), path.size());
-  if (n > 0 && static_cast<std::size_t>(n) < path.size())
-    return std::string(path.data(), static_cast<std::size_t>(n));
+  if (io_faults::Before(io_faults::Call::kProc, named) == 0) {
+    std::vector<char> path(PATH_MAX + 1);
+    const ssize_t n = ::readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), path.data(), path.size());
+    if (n > 0 && static_cast<std::size_t>(n) < path.size())
+      return std::string(path.data(), static_cast<std::size_t>(n));
+  }
 #endif
-  return std::nullopt;
+  if (char* real = ::realpath(named.c_str(), nullptr)) {
+    const std::string path(real);
+    std::free(real);
+    struct stat at_path {};
+    struct stat opened {};
+    if (::stat(path.c_str(), &at_path) == 0 && ::fstat(fd, &opened) == 0 && SameFile(at_path, opened))
+      return path;
+  }
+  return kPathUnknown;
 }
 
 // Opens name in the folder for reading, and accepts what it opened only if it is the file `found`
@@ -82,7 +95,10 @@ EntryCheck CheckEntry(int folder_fd, const FolderItem& entry) {
     return unreadable(std::strerror(err));  // a dangling link, a loop
   }
   if (S_ISREG(st.st_mode)) {
-    fd = OpenKeepingAccessDate("/proc/self/fd/" + std::to_string(handle), kReadFlags);
+    if (const int fault = io_faults::Before(io_faults::Call::kProc, entry.AbsolutePath()); fault != 0)
+      errno = fault;
+    else
+      fd = OpenKeepingAccessDate("/proc/self/fd/" + std::to_string(handle), kReadFlags);
     if (fd < 0 && errno == ENOENT) fd = OpenSameFile(folder_fd, name, st);  // no /proc mounted
   }
   const int open_error = errno;
@@ -111,7 +127,7 @@ EntryCheck CheckEntry(int folder_fd, const FolderItem& entry) {
   // A link, or a name given to another file between the look and the open: the record names the
   // file that was really opened, not one an earlier look at the path found.
   if (named_link || !SameFile(named, st)) {
-    check.link_target = OpenedPath(check.file->fd());
+    check.link_target = OpenedPath(check.file->fd(), entry.AbsolutePath());
     if (check.link_target == entry.AbsolutePath()) check.link_target.reset();
   }
   // One byte read shows a file whose storage fails from its start (an I/O error).

@@ -10,6 +10,10 @@
 
 namespace platform {
 
+// What a link leads to, in the record, when the file it led to has no path that can be learned.
+// Never a path: a path always begins with "/".
+inline constexpr char kPathUnknown[] = "a file whose path is unknown";
+
 struct EntryCheck {
   enum class Kind {
     kFile,        // a regular file (links followed) that opens for reading
@@ -20,7 +24,8 @@ struct EntryCheck {
   Kind kind = Kind::kGone;
   std::string reason;  // kUnreadable: the OS's reason, or "not a regular file"
   // A symbolic link, or a name that led to another file by the time it was opened: the full path of
-  // the file that was opened, taken from the open file itself.
+  // the file that was opened, taken from the open file itself; kPathUnknown where no path of that
+  // file can be learned.
   std::optional<std::string> link_target;
   // kFile: the file, open for reading. Everything read of the entry from now on, to decode it and
   // to copy it, is read through it.

@@ -12,6 +12,9 @@
 
 namespace platform {
 
+SourceFile::SourceFile(int fd, std::string path, const struct stat& st)
+    : fd_(fd), path_(std::move(path)), version_(VersionOf(st)), dates_(DatesOf(fd, st)) {}
+
 SourceFile::~SourceFile() {
   ::close(fd_);
 }
@@ -34,7 +37,7 @@ Opened<std::shared_ptr<const SourceFile>> SourceFile::Open(const std::string& pa
     ::close(fd);
     return NoPicture::NotAPicture();
   }
-  return std::shared_ptr<const SourceFile>(new SourceFile(fd, path, VersionOf(st)));
+  return std::shared_ptr<const SourceFile>(new SourceFile(fd, path, st));
 }
 
 std::shared_ptr<const SourceFile> SourceFile::Adopt(int fd, std::string path) {
@@ -45,7 +48,7 @@ std::shared_ptr<const SourceFile> SourceFile::Adopt(int fd, std::string path) {
     errno = err;
     return nullptr;
   }
-  return std::shared_ptr<const SourceFile>(new SourceFile(fd, std::move(path), VersionOf(st)));
+  return std::shared_ptr<const SourceFile>(new SourceFile(fd, std::move(path), st));
 }
 
 }  // namespace platform

@@ -31,14 +31,18 @@ class SourceFile {
   const std::string& path() const { return path_; }
   // The file as it was opened, before any byte was read: which file, its length and its times.
   const FileVersion& version() const { return version_; }
+  // Its dates at that same first look. Reading the file may move its access date (a drive that
+  // ignores O_NOATIME, a user who does not own the file), so these are the dates of the file as it
+  // was found.
+  const FileDates& dates() const { return dates_; }
 
  private:
-  SourceFile(int fd, std::string path, const FileVersion& version)
-      : fd_(fd), path_(std::move(path)), version_(version) {}
+  SourceFile(int fd, std::string path, const struct stat& st);
 
   int fd_;
   std::string path_;
   FileVersion version_;
+  FileDates dates_;
 };
 
 }  // namespace platform

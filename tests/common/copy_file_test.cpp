@@ -228,6 +228,36 @@ TEST(CopyFile, TheCopyKeepsTheSourcesDates) {
   }
 }
 
+// A file opened earlier and read since (to examine it, by a user who may not keep its access date)
+// gives the copy the dates it had when it was first looked at, not those the reading left.
+TEST(CopyFile, AnOpenSourceGivesTheCopyTheDatesOfItsFirstLook) {
+  tmtest::TempFolder tmp;
+  const std::string source = tmp.WriteFile("in", Noise(4096, 5));
+  const timespec times[2] = {{1000000000, 0}, {1234567890, 987654321}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, source.c_str(), times, 0), 0);
+  const int fd = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);  // no O_NOATIME: reads move the date
+  ASSERT_GE(fd, 0);
+  const std::shared_ptr<const platform::SourceFile> file = platform::SourceFile::Adopt(fd, source);
+  ASSERT_TRUE(file);
+  char byte = 0;
+  ASSERT_EQ(::pread(file->fd(), &byte, 1, 0), 1);
+  struct stat read {};
+  ASSERT_EQ(::stat(source.c_str(), &read), 0);
+  if (read.st_atim.tv_sec == 1000000000) GTEST_SKIP() << "this file system does not record reads";
+
+  Digests d;
+  const CopyResult result = FS_CopyFile(*file, FolderItem(tmp / "out"), true, d.md5, d.sha1, d.sha256);
+  ASSERT_TRUE(result.ok()) << result.status.message();
+  EXPECT_TRUE(result.dates_status.ok()) << result.dates_status.message();
+  ExpectSameDate(result.source_created, BirthTime(source));
+  struct stat st {};
+  ASSERT_EQ(::stat((tmp / "out").c_str(), &st), 0);
+  EXPECT_EQ(st.st_atim.tv_sec, 1000000000);
+  EXPECT_EQ(st.st_atim.tv_nsec, 0);
+  EXPECT_EQ(st.st_mtim.tv_sec, 1234567890);
+  EXPECT_EQ(st.st_mtim.tv_nsec, 987654321);
+}
+
 // Each source failure reports its reason, blames the source, leaves no copy and hands back no digest.
 TEST(CopyFile, ASourceThatCannotBeReadWholeGivesNoCopy) {
   tmtest::TempFolder tmp;
@@ -662,6 +692,72 @@ TEST(CopyFile, ACopyWhoseDatesAreNotKeptIsKeptWithItsDigestsAndSaysWhy) {
     struct stat st {};
     ASSERT_EQ(::stat(out.c_str(), &st), 0);
     EXPECT_NE(st.st_mtim.tv_sec, 1234567890);  // the copy's own date: nothing pretends otherwise
+  }
+}
+
+// FAT and exFAT hold dates from 1980 to 2107 only. exfat-fuse reports the date it was given from its
+// cache while it writes another to the disk, so a date outside those years is not kept whatever the
+// read-back says; here the disk underneath keeps every date, as that cache does.
+TEST(CopyFile, ADateTheDriveCannotHoldIsNotKeptWhateverTheDriveReports) {
+  tmtest::TempFolder tmp;
+  const std::string disk_folder = tmp / "disk";
+  ASSERT_EQ(::mkdir(disk_folder.c_str(), 0755), 0);
+  std::string sector(512, '\0');
+  sector.replace(3, 8, "EXFAT   ");
+  sector[510] = '\x55';
+  sector[511] = '\xAA';
+  const std::string exfat_image = tmp.WriteFile("exfat.img", sector);
+  constexpr std::int64_t k2009 = 1234567890, k1970 = 0, k1969 = -1, k2110 = 4431024000;
+  const struct {
+    platform::io_faults::Mount mount;
+    std::int64_t access, modification;
+    const char* reason;  // none: the dates are kept
+  } cases[] = {
+      {{"fuseblk.exfat", "/dev/sdb1"},
+       k2009,
+       k1970,
+       "the modification date of OUT cannot be kept: set to 1970-01-01 00:00:00.000000000 UTC, but an "
+       "exFAT drive keeps dates from 1980 to 2107 only, and keeps 1980-01-01 00:00:00.000000000 UTC in "
+       "its place"},
+      {{"vfat", "/dev/sdb1"}, k2009, k1969, "keeps 1980-01-01 00:00:00.000000000 UTC in its place"},
+      {{"exfat", "/dev/sdb1"}, k2009, k2110, "keeps 2107-12-31 23:59:58.000000000 UTC in its place"},
+      {{"fuseblk", exfat_image},
+       k2009,
+       k2110,
+       "an exFAT drive keeps dates from 1980 to 2107 only, and keeps another date within those years"},
+      {{"fuseblk", "/dev/null"},
+       k2009,
+       k1970,
+       "a drive read through FUSE, as this one is, may be a FAT or exFAT drive"},
+      {{"exfat", "/dev/sdb1"},
+       k1970,
+       k2009,
+       "the access date of OUT cannot be kept: set to 1970-01-01 00:00:00.000000000 UTC"},
+      {{"exfat", "/dev/sdb1"}, k2009, k2009, nullptr},
+      {{"fuseblk.ntfs-3g", "/dev/sdb1"}, k1969, k1970, nullptr},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.mount.type + " " + std::to_string(c.modification));
+    const std::string source = tmp.WriteFile("in", "bytes");
+    const timespec times[2] = {{c.access, 0}, {c.modification, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, source.c_str(), times, 0), 0);
+    FaultyDisk disk(disk_folder);
+    disk.SeeAs(c.mount);
+    const std::string out = disk_folder + "/out" + std::to_string(n++);
+    Digests d;
+    const CopyResult result = Copy(source, out, d);
+    ASSERT_TRUE(result.ok()) << result.status.message();
+    EXPECT_TRUE(tmtest::ReadFile(out) == "bytes");  // kept, with its digests
+    ExpectDigestsOf("bytes", d);
+    if (c.reason == nullptr) {
+      EXPECT_TRUE(result.dates_status.ok()) << result.dates_status.message();
+    } else {
+      std::string reason = c.reason;
+      if (const std::size_t at = reason.find("OUT"); at != std::string::npos) reason.replace(at, 3, out);
+      EXPECT_FALSE(result.dates_status.ok());
+      EXPECT_THAT(result.dates_status.message(), HasSubstr(reason));
+    }
   }
 }
 

@@ -74,10 +74,26 @@ int FaultyDisk::PassOn(Call call, const std::string& path, std::size_t& length) 
   return replaced_ != nullptr ? replaced_->Before(call, path, length) : 0;
 }
 
-int FaultyDisk::Before(Call call, const std::string& path, std::size_t& length) {
+void FaultyDisk::SeeAs(platform::io_faults::Mount mount) {
+  std::lock_guard lock(mutex_);
+  seen_as_ = std::move(mount);
+}
+
+bool FaultyDisk::Holds(const std::string& path) const {
   // The folder itself (a sync of it) counts as under it.
-  if (path.compare(0, folder_.size(), folder_) != 0 && path + "/" != folder_)
-    return PassOn(call, path, length);
+  return path.compare(0, folder_.size(), folder_) == 0 || path + "/" == folder_;
+}
+
+std::optional<platform::io_faults::Mount> FaultyDisk::MountedAs(const std::string& path) {
+  if (Holds(path)) {
+    std::lock_guard lock(mutex_);
+    if (seen_as_) return seen_as_;
+  }
+  return replaced_ != nullptr ? replaced_->MountedAs(path) : std::nullopt;
+}
+
+int FaultyDisk::Before(Call call, const std::string& path, std::size_t& length) {
+  if (!Holds(path)) return PassOn(call, path, length);
   std::lock_guard lock(mutex_);
   const int seen = calls_[call]++;
   if (const auto it = failures_.find(call); it != failures_.end() && seen >= it->second.after)

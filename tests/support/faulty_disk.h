@@ -35,12 +35,17 @@ class FaultyDisk : public platform::io_faults::Hook {
   void FailCall(Call call, int err, int after = 0);
   // How many calls of this kind have been asked about under the folder.
   int Calls(Call call) const;
+  // The files under the folder are seen on a drive of this mount, as the mount table would give it
+  // ("fuseblk.exfat", "/dev/sdb1"): a disk of any kind then keeps dates as that drive is known to.
+  void SeeAs(platform::io_faults::Mount mount);
 
   int Before(Call call, const std::string& path, std::size_t& length) override;
+  std::optional<platform::io_faults::Mount> MountedAs(const std::string& path) override;
 
  private:
   // What the hook this one replaced says of the call: 0 when there was none.
   int PassOn(Call call, const std::string& path, std::size_t& length) const;
+  bool Holds(const std::string& path) const;
 
   struct Failure {
     int err = 0;
@@ -53,6 +58,7 @@ class FaultyDisk : public platform::io_faults::Hook {
   std::map<Call, Failure> failures_;
   std::map<Call, int> calls_;
   std::map<std::string, std::uint64_t> reserved_;  // reserved and not yet written, per file
+  std::optional<platform::io_faults::Mount> seen_as_;
 };
 
 }  // namespace tmtest
