@@ -196,17 +196,18 @@ TEST(PictureBadInput, CutShortWithoutAnyFinalRowGivesABlackPicture) {
   }
 }
 
-// So many scans could keep the decoder busy for hours; past 500 it stops, as libjpeg-turbo
-// advises for files from outside.
-TEST(PictureBadInput, JpegWithTooManyScansDecodesNoRow) {
+// So many scans could keep the decoder busy for hours; past 500 the file is refused before any is
+// decoded, as libjpeg-turbo advises for files from outside, and the reason gives the limit.
+TEST(PictureBadInput, JpegWithTooManyScansIsRefusedBeforeDecoding) {
   tmtest::TempFolder folder;
   const std::string path =
       folder.WriteFile("scans.jpeg", EncodeJpeg(tmtest::PatternPicture(16, 16), JpegForm::kManyScans));
   ASSERT_FALSE(QImage(QString::fromStdString(path)).isNull()) << "the file itself is valid";
-  std::shared_ptr<Picture> picture = platform::OpenAsJPEGMBS(FolderItem(path));
-  ASSERT_NE(picture, nullptr);
-  EXPECT_EQ(picture->RGBSurface().Pixel(0, 0), 0u);
-  EXPECT_TRUE(picture->FullImage().isNull());
+  platform::PictureOpen picture = platform::OpenAsJPEGMBS(FolderItem(path));
+  ASSERT_EQ(picture, nullptr);
+  EXPECT_EQ(
+      picture.why().reason,
+      "the picture is too costly to examine (16 x 16, progressive, more than 500 scans, the most allowed)");
 }
 
 // Headers that claim far more than the file holds: the top rows still classify, a full decode

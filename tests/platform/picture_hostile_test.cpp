@@ -17,6 +17,7 @@
 #include "platform/picture.h"
 #include "platform/picture_decoded.h"
 #include "platform/png_decoder.h"
+#include "tests/support/crafted_png_jpeg.h"
 #include "tests/support/hostile_pictures.h"
 #include "tests/support/picture_fixtures.h"
 #include "tests/support/temp_folder.h"
@@ -61,6 +62,11 @@ std::int64_t PeakRise(const std::function<void()>& work) {
   int status = 0;
   if (child > 0) ::waitpid(child, &status, 0);
   return rise;
+}
+
+// The JPEG with count zero bytes more at the end of its last scan's data, before its end marker.
+std::string WithinItsScan(const std::string& jpeg, std::size_t count) {
+  return jpeg.substr(0, jpeg.size() - 2) + std::string(count, '\0') + jpeg.substr(jpeg.size() - 2);
 }
 
 // What the classification does with a picture: the top 73 rows, then a pixel on the last of them.
@@ -108,8 +114,8 @@ TEST(PictureHostile, CostlyPicturesAreReadInLittleMemory) {
 // The whole picture is decoded for the preview only when that stays within the work budget; its
 // top rows classify all the same. An interlaced picture is read through once for its top rows and
 // again for the whole picture, and this one's first reading fits the budget but the two together
-// do not. An arithmetic-coded JPEG is weighed by its entropy data, which its file's length bounds:
-// this one's is long enough to take seconds, though its top rows take little.
+// do not. An arithmetic-coded JPEG is weighed by its entropy data, from the start of its scan to the
+// marker that ends it: this one's is long enough to take seconds, though its top rows take little.
 TEST(PictureHostile, AFullImagePastTheWorkBudgetIsNotGiven) {
   tmtest::TempFolder folder;
   tmtest::RgbPicture blue(1000, 100, 0xFFFFFF);
@@ -121,8 +127,8 @@ TEST(PictureHostile, AFullImagePastTheWorkBudgetIsNotGiven) {
     std::uint32_t top_right;  // of row 72
   } cases[] = {
       {"png interlaced", tmtest::BlackInterlacedPng(120000, 200), 0},
-      {"jpeg arithmetic",
-       EncodeJpeg(blue, tmtest::JpegForm::kArithmetic444, 100) + std::string(32 << 20, '\0'), 0xFFFFFF},
+      {"jpeg arithmetic", WithinItsScan(EncodeJpeg(blue, tmtest::JpegForm::kArithmetic444, 100), 32 << 20),
+       0xFFFFFF},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -139,6 +145,25 @@ TEST(PictureHostile, AFullImagePastTheWorkBudgetIsNotGiven) {
     EXPECT_EQ(dynamic_cast<platform::DecodedPicture&>(*picture).DecodedRows(), decoded)
         << "no row is decoded for an image that is not given";
     EXPECT_FALSE(picture->Interrupted());
+  }
+}
+
+// Bytes appended after a JPEG's end marker are never decoded, so they weigh nothing: a picture of
+// several arithmetic-coded scans, the costliest to decode a byte at a time, followed by megabytes
+// of other bytes is examined and shown, as it is without them.
+TEST(PictureHostile, BytesAfterTheEndOfAJpegAreNotItsCodedData) {
+  tmtest::TempFolder folder;
+  const std::string jpeg = tmtest::CraftNoiseJpeg(64, 64, true, true);
+  std::string appended(8 << 20, '\0');
+  for (std::size_t i = 0; i < appended.size(); ++i) appended[i] = static_cast<char>(i * 7919 % 251 + 5);
+  for (const std::string& bytes : {jpeg, jpeg + appended, jpeg + "\xFF\xD8\xFF\xDA" + appended}) {
+    SCOPED_TRACE(bytes.size());
+    const std::string path = folder.WriteFile("appended.jpeg", bytes);
+    platform::PictureOpen picture = FolderItem(path).OpenAsPicture();
+    ASSERT_NE(picture, nullptr) << picture.why().reason;
+    ReadTopRows(*picture);
+    EXPECT_FALSE(picture->PassedOver());
+    EXPECT_FALSE(picture->FullImage().isNull());
   }
 }
 

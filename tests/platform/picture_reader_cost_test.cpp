@@ -96,21 +96,31 @@ TEST(PictureReaderCost, QtFormatsPastTheLimitsAreRefusedBeforeDecoding) {
   } cases[] = {
       // A few bytes whose top rows match a site: decoding the rest took seconds.
       {"bmp 1 x 33000000", tmtest::CraftRleBmp(1, 33000000, facebook_rows),
-       "the picture is too large to examine (1 x 33000000, bmp)", 0, 0},
+       "the picture is too large to examine (1 x 33000000, bmp, 377.7 MiB to decode, more than the 256.0 MiB "
+       "allowed)",
+       0, 0},
       {"bmp 1 x 2000000", tmtest::CraftRleBmp(1, 2000000, facebook_rows), nullptr, 1, 2000000},
       // Keeps a copy of the screen beside the image: 8 bytes a pixel.
       {"gif 8000 x 8000, disposal 3", tmtest::CraftGif(8000, 8000, 3, false),
-       "the picture is too large to examine (8000 x 8000, gif)", 0, 0},
+       "the picture is too large to examine (8000 x 8000, gif, 553.3 MiB to decode, more than the 256.0 MiB "
+       "allowed)",
+       0, 0},
       {"gif whose frame is small", GifOnALargeScreen(),
-       "the picture is too large to examine (8000 x 8000, gif)", 0, 0},
+       "the picture is too large to examine (8000 x 8000, gif, 553.3 MiB to decode, more than the 256.0 MiB "
+       "allowed)",
+       0, 0},
       {"gif 4000 x 3000, disposal 3", tmtest::CraftGif(4000, 3000, 3, false), nullptr, 4000, 3000},
       // Refused whatever the strip holds: the header says enough.
       {"tiff 8000 x 8000 in one strip", tmtest::CraftTiff(8000, 8000, 4, 8, tmtest::TiffStrip::kDeflate, "x"),
-       "the picture is too large to examine (8000 x 8000, tiff)", 0, 0},
+       "the picture is too large to examine (8000 x 8000, tiff, 492.2 MiB to decode, more than the 256.0 MiB "
+       "allowed)",
+       0, 0},
       {"tiff 4000 x 3000 in one strip", FlatTiff(4000, 3000, 4), nullptr, 4000, 3000},
       // Refused by the work its scans may take.
       {"tiff of jpeg strips", tmtest::CraftTiff(3000, 3000, 3, 8, tmtest::TiffStrip::kJpeg, "\xFF\xD8"),
-       "the picture is too large to examine (3000 x 3000, jpeg in tiff)", 0, 0},
+       "the picture is too large to examine (3000 x 3000, jpeg in tiff, 9.0 million pixels, more than the "
+       "2.9 million allowed)",
+       0, 0},
       {"tiff of many samples",
        tmtest::CraftTiff(64, 64, 7, 8, tmtest::TiffStrip::kRaw, std::string(64 * 64 * 7, '\0')),
        "the picture is too costly to examine (tiff of 7 samples of 8 bits a pixel)", 0, 0},
@@ -142,17 +152,23 @@ TEST(PictureReaderCost, QtFormatsPastTheLimitsAreRefusedBeforeDecoding) {
       {"tiff of jpeg strips, then none",
        tmtest::CraftTiff(3000, 3000, 3, 8, tmtest::TiffStrip::kRaw, "x",
                          First(tmtest::TiffField(259, tmtest::kTiffShort, 7))),
-       "the picture is too large to examine (3000 x 3000, jpeg in tiff)", 0, 0},
+       "the picture is too large to examine (3000 x 3000, jpeg in tiff, 9.0 million pixels, more than the "
+       "2.9 million allowed)",
+       0, 0},
       {"tiff of a negative count of samples",
        RgbTiff(Retyped(tmtest::TiffField(277, tmtest::kTiffSshort, -3))), "", 0, 0},
       {"tiff that is only a header", std::string("II*\0\x08\0\0\0", 8) + std::string(40, '\xEE'), "", 0, 0},
       {"webp 8000 x 8000, lossy with alpha",
        tmtest::WithWebpSize(tmtest::LossyWebpWithAlpha(64, 64), 8000, 8000),
-       "the picture is too large to examine (8000 x 8000, webp)", 0, 0},
+       "the picture is too large to examine (8000 x 8000, webp, 797.4 MiB to decode, more than the 256.0 MiB "
+       "allowed)",
+       0, 0},
       {"webp 300 x 200, lossy with alpha", tmtest::LossyWebpWithAlpha(300, 200), nullptr, 300, 200},
       // Within the memory limit, past the work budget: Qt's XPM reader takes 80 ns a pixel.
-      {"xpm 3000 x 3000", XpmHeader(3000, 3000), "the picture is too large to examine (3000 x 3000, xpm)", 0,
-       0},
+      {"xpm 3000 x 3000", XpmHeader(3000, 3000),
+       "the picture is too large to examine (3000 x 3000, xpm, 9.0 million pixels, more than the 8.1 million "
+       "allowed)",
+       0, 0},
       {"mng", tmtest::CraftMng(16, 16, tmtest::crafted::FlatRow),
        "the picture is too costly to examine (mng: its size is known only by decoding it)", 0, 0},
       {"ico holding a png", IcoHoldingPng(),
