@@ -160,7 +160,7 @@ std::variant<ReaderCosting, NoPicture> CostReader(std::string_view format, QSize
   std::int64_t work_per_coded_byte = cost->work_per_coded_byte;
   std::int64_t coded_bytes = format == "xpm" ? file_size : 0;
   std::string name(cost->format.empty() ? format : cost->format);
-  if (format == "gif") coded_bytes = GifFrameBytes(file, kMaxPictureWork / work_per_coded_byte);
+  if (format == "gif") coded_bytes = GifFrameBytes(file);
   if (format == "tiff") {
     const std::optional<TiffLayout> layout = ReadTiffLayout(file);
     // What the header says is all that bounds the decode, so a header read otherwise than libtiff
@@ -170,8 +170,6 @@ std::variant<ReaderCosting, NoPicture> CostReader(std::string_view format, QSize
     if (layout->samples > 4 || layout->bits > 16)
       return TooCostly("tiff of " + std::to_string(layout->samples) + " samples of " +
                        std::to_string(layout->bits) + " bits a pixel");
-    // Qt's reader takes CMYK for RGB with alpha and fails; it says only that the data is bad.
-    if (layout->photometric == 5) return KindNotRead("tiff in CMYK");
     if (layout->jpeg()) {
       cost = &CostOf(layout->first_strip != 0 && JpegIsArithmetic(file, layout->first_strip)
                          ? "arithmetic jpeg in tiff"

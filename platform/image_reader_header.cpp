@@ -140,7 +140,7 @@ std::optional<QSize> GifCanvas(PictureFile& file) {
   return Size(width, height);
 }
 
-std::int64_t GifFrameBytes(PictureFile& file, std::int64_t enough) {
+std::int64_t GifFrameBytes(PictureFile& file) {
   Cursor bytes(file);
   if (!bytes.Has(0, 13)) return 0;
   const std::uint8_t flags = bytes.Byte(10);
@@ -154,7 +154,7 @@ std::int64_t GifFrameBytes(PictureFile& file, std::int64_t enough) {
   const std::uint8_t frame_flags = bytes.Byte(at + 9);
   at += 10 + ((frame_flags & 0x80) != 0 ? 3u << ((frame_flags & 7) + 1) : 0u) + 1;  // and the code size
   std::int64_t data = 0;
-  while (data <= enough && bytes.Has(at, 1) && bytes.Byte(at) != 0) {
+  while (bytes.Has(at, 1) && bytes.Byte(at) != 0) {
     data += bytes.Byte(at);
     at += 1 + bytes.Byte(at);
   }
@@ -178,7 +178,7 @@ std::optional<TiffLayout> ReadTiffLayout(PictureFile& file) {
   struct Entry {
     std::uint64_t type = 0, count = 0, values_at = 0;
   };
-  std::optional<Entry> bits, compression, samples, photometric, rows_per_strip, strips;
+  std::optional<Entry> bits, compression, samples, rows_per_strip, strips;
   for (std::uint64_t i = 0; i < entries; ++i) {
     const std::uint64_t at =
         directory + static_cast<std::uint64_t>(count_size) + i * static_cast<std::uint64_t>(entry_size);
@@ -186,7 +186,6 @@ std::optional<TiffLayout> ReadTiffLayout(PictureFile& file) {
     const std::uint64_t tag = bytes.Number(at, 2, little);
     std::optional<Entry>* slot = tag == 258   ? &bits
                                  : tag == 259 ? &compression
-                                 : tag == 262 ? &photometric
                                  : tag == 273 ? &strips
                                  : tag == 277 ? &samples
                                  : tag == 278 ? &rows_per_strip
@@ -240,9 +239,6 @@ std::optional<TiffLayout> ReadTiffLayout(PictureFile& file) {
     const std::optional<std::uint16_t> scheme = per_sample(*compression, per_pixel);
     if (!scheme) return std::nullopt;
     layout.compression = *scheme;
-  }
-  if (photometric) {
-    if (const std::optional<std::uint16_t> kind = value(*photometric, 0)) layout.photometric = *kind;
   }
   // Wider values, read as they are stored.
   const auto wide = [&](const Entry& entry) -> std::optional<std::uint64_t> {

@@ -28,17 +28,16 @@ std::optional<BmpRowsHeld> BmpRowsInFile(PictureFile& file);
 std::optional<QSize> GifCanvas(PictureFile& file);
 
 // The bytes of LZW data of a GIF's first frame, the only one Qt's reader decodes; its decoding
-// grows with them, however small the frame. More than `enough` once past it.
-std::int64_t GifFrameBytes(PictureFile& file, std::int64_t enough);
+// grows with them, however small the frame.
+std::int64_t GifFrameBytes(PictureFile& file);
 
 // What a TIFF's first directory, the one Qt's reader decodes, says of how its pixels are stored,
 // read as libtiff reads it: the first entry of a repeated tag, a value of any integer type. None
 // when the directory cannot be read, or holds a value that libtiff would refuse.
 struct TiffLayout {
-  int samples = 1;       // per pixel
-  int bits = 1;          // per sample
-  int compression = 1;   // TIFF's number for it: 1 none, 5 LZW, 6 and 7 JPEG, 32773 PackBits, ...
-  int photometric = -1;  // how samples make colours: 2 RGB, 5 separated (CMYK), ...; -1 untold
+  int samples = 1;      // per pixel
+  int bits = 1;         // per sample
+  int compression = 1;  // TIFF's number for it: 1 none, 5 LZW, 6 and 7 JPEG, 32773 PackBits, ...
   std::uint64_t rows_per_strip = 0xFFFFFFFF;  // the whole picture in one strip unless told
   std::uint64_t first_strip = 0;              // where the first strip or tile begins; 0 untold
   bool jpeg() const { return compression == 6 || compression == 7; }

@@ -63,7 +63,7 @@ void PictureRows::NoteRowLost(std::int32_t y) {
   }
   // Damaged or cut-short data, or a reader that gave up after it opened: the pixels read as
   // undecoded, so whatever the classification made of them says nothing about the picture.
-  if (decoder_ != nullptr) rows_lost_ = decoder_->WhyRowsEnded();
+  rows_lost_ = decoder_ != nullptr ? decoder_->WhyRowsEnded() : rows_ended_;
   if (!rows_lost_)
     rows_lost_ = NoPicture::Unreadable(
         decoded_ == 0
@@ -161,6 +161,7 @@ void PictureRows::StopDecoding() {
     if (decoder_->Interrupted()) interrupted_ = true;
     read_error_ = decoder_->ReadError();
     if (!passed_over_) passed_over_ = decoder_->PassedOver();
+    rows_ended_ = decoder_->WhyRowsEnded();
   }
   decoder_.reset();  // closes the file
   stop_ = nullptr;   // it asks the file

@@ -140,11 +140,42 @@ TEST(PictureHostile, AFullImagePastTheWorkBudgetIsNotGiven) {
     EXPECT_FALSE(picture->PassedOver());
     const std::int64_t inflated = platform::PngDecoder::RowsInflated();
     const std::int32_t decoded = dynamic_cast<platform::DecodedPicture&>(*picture).DecodedRows();
+#if !defined(__SANITIZE_ADDRESS__)
+    const std::int64_t rise = PeakRise([&] { EXPECT_TRUE(picture->FullImage().isNull()); });
+    EXPECT_GE(rise, 0);
+    EXPECT_LT(rise, std::int64_t{16} << 20) << "no row is set aside for an image that is not given";
+#endif
     EXPECT_TRUE(picture->FullImage().isNull());
     EXPECT_EQ(platform::PngDecoder::RowsInflated(), inflated) << "the second reading is not begun";
     EXPECT_EQ(dynamic_cast<platform::DecodedPicture&>(*picture).DecodedRows(), decoded)
         << "no row is decoded for an image that is not given";
     EXPECT_FALSE(picture->Interrupted());
+  }
+}
+
+// An interlaced picture is read through once for its top rows, so its weight follows the bytes a
+// pixel is stored in: 20000 x 2000 opens in RGB, RGBA and 16-bit RGBA, and 30000 x 2000 in 16-bit
+// RGBA is refused.
+TEST(PictureHostile, WideInterlacedPicturesAreWeighedByTheirChannels) {
+  tmtest::TempFolder folder;
+  const struct {
+    const char* name;
+    std::uint32_t width;
+    char depth, colour;
+    bool opens;
+  } cases[] = {{"rgb", 20000, 8, 2, true},
+               {"rgba", 20000, 8, 6, true},
+               {"rgba 16-bit", 20000, 16, 6, true},
+               {"rgba 16-bit, wider", 30000, 16, 6, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string header = tmtest::BigEndian32(c.width) + tmtest::BigEndian32(2000) +
+                               std::string{c.depth, c.colour, '\0', '\0', '\1'};
+    const std::string png = "\x89PNG\r\n\x1A\n" + tmtest::PngChunk("IHDR", header) +
+                            tmtest::PngChunk("IDAT", tmtest::Zlib(std::string(9, '\0'))) +
+                            tmtest::PngChunk("IEND", "");
+    const platform::PictureOpen picture = FolderItem(folder.WriteFile("wide.png", png)).OpenAsPicture();
+    EXPECT_EQ(picture != nullptr, c.opens) << picture.why().reason;
   }
 }
 

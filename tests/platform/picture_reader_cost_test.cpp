@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <QImage>
@@ -12,6 +14,7 @@
 #include "platform/folder_item.h"
 #include "platform/picture.h"
 #include "tests/support/crafted_pictures.h"
+#include "tests/support/crafted_png_jpeg.h"
 #include "tests/support/picture_fixtures.h"
 #include "tests/support/temp_folder.h"
 
@@ -79,6 +82,42 @@ std::string IcoHoldingPng() {
 std::string XpmHeader(int width, int height) {
   return "/* XPM */\nstatic char *x[] = {\n\"" + std::to_string(width) + " " + std::to_string(height) +
          " 1 1\",\n\"a c #3B5998\",\n};\n";
+}
+
+// A 1 x 1 XPM with a table of colours colours: the reader reads the whole table, whatever few
+// pixels use it.
+std::string XpmOfColours(int colours) {
+  const std::string head = "/* XPM */\nstatic char *x[] = {\n\"1 1 " + std::to_string(colours) + " 4\",\n";
+  std::string xpm = head + std::string(static_cast<std::size_t>(colours) * 18, ' ') + "\"####\"\n};\n";
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  for (int i = 0; i < colours; ++i) {
+    char* line = xpm.data() + head.size() + static_cast<std::size_t>(i) * 18;  // "abcd c #RRGGBB",
+    std::memcpy(line, "\"____ c #______\",\n", 18);
+    for (int k = 0, rest = i; k < 4; ++k, rest /= 90) line[1 + k] = static_cast<char>(36 + rest % 90);
+    for (int k = 0; k < 6; ++k) line[9 + k] = kHex[(i >> (20 - 4 * k)) & 0xF];
+  }
+  return xpm;
+}
+
+// A GIF of one 1 x 1 frame whose LZW data goes on for bytes bytes: the reader decodes all of it.
+std::string GifOfEndlessData(std::size_t bytes) {
+  std::string gif = "GIF89a";
+  for (std::uint32_t v : {1u, 1u}) tmtest::crafted::Le16(gif, v);
+  gif +=
+      {'\x80', '\0', '\0', '\0', '\0', '\0', '\xFF', '\xFF', '\xFF', '\x2C'};  // two colours, then the frame
+  for (std::uint32_t v : {0u, 0u, 1u, 1u}) tmtest::crafted::Le16(gif, v);
+  gif += {'\0', '\x02'};  // no colour table of its own; codes of 2 bits
+  const std::string block = '\xFF' + std::string(255, '\x55');
+  gif.reserve(gif.size() + bytes / 255 * 256 + 258);
+  for (std::size_t written = 0; written < bytes; written += 255) gif += block;
+  return gif + std::string("\0;", 2);
+}
+
+// A TIFF's header and directory only, its one strip compressed by method (its bytes do not matter
+// to the costing, which reads no further).
+std::string TiffCompressedBy(std::uint32_t width, std::uint32_t height, int method) {
+  return tmtest::CraftTiff(width, height, 3, 8, tmtest::TiffStrip::kRaw, "x",
+                           Retyped(tmtest::TiffField(259, tmtest::kTiffShort, method)));
 }
 
 TEST(PictureReaderCost, QtFormatsPastTheLimitsAreRefusedBeforeDecoding) {
@@ -169,6 +208,44 @@ TEST(PictureReaderCost, QtFormatsPastTheLimitsAreRefusedBeforeDecoding) {
        "the picture is too large to examine (3000 x 3000, xpm, 9.0 million pixels, more than the 8.1 million "
        "allowed)",
        0, 0},
+      // The colour table is read whole: 3.4 times the file in memory, some 50 ns a byte.
+      {"xpm of 1000000 colours", XpmOfColours(1000000),
+       "the picture is too costly to examine (1 x 1, xpm, 18.0 MB of coded data, more than the 17.9 MB "
+       "allowed)",
+       0, 0},
+      {"xpm of 1000 colours", XpmOfColours(1000), nullptr, 1, 1},
+      // The first frame's data is decoded to its end, however small the frame.
+      {"gif of endless data", GifOfEndlessData(92000000),
+       "the picture is too costly to examine (1 x 1, gif, 92.0 MB of coded data, more than the 89.5 MB "
+       "allowed)",
+       0, 0},
+      // Ordinary TIFFs of 25 million pixels are read within the limits; LZMA takes four times as long.
+      {"tiff 5000 x 5000 uncompressed",
+       tmtest::CraftTiff(5000, 5000, 3, 8, tmtest::TiffStrip::kRaw,
+                         std::string(std::size_t{5000} * 5000 * 3, '\0')),
+       nullptr, 5000, 5000},
+      {"tiff 5000 x 5000 lzw", TiffCompressedBy(5000, 5000, 5), nullptr, 5000, 5000},
+      {"tiff 5000 x 5000 packbits", TiffCompressedBy(5000, 5000, 32773), nullptr, 5000, 5000},
+      {"tiff 5000 x 5000 lzma", TiffCompressedBy(5000, 5000, 34925),
+       "the picture is too large to examine (5000 x 5000, tiff compressed by method 34925, 25.0 million "
+       "pixels, "
+       "more than the 12.8 million allowed)",
+       0, 0},
+      // Arithmetic-coded, its strip's data takes some twenty times as long as Huffman codes.
+      {"tiff of an arithmetic jpeg strip",
+       tmtest::CraftTiff(1200, 1200, 3, 8, tmtest::TiffStrip::kJpeg,
+                         tmtest::CraftNoiseJpeg(1200, 1200, true, false)),
+       "the picture is too costly to examine (1200 x 1200, arithmetic jpeg in tiff, work 130% of the most "
+       "allowed)",
+       0, 0},
+      {"tiff of a huffman jpeg strip",
+       tmtest::CraftTiff(1200, 1200, 3, 8, tmtest::TiffStrip::kJpeg,
+                         tmtest::CraftNoiseJpeg(1200, 1200, false, false)),
+       nullptr, 1200, 1200},
+      // Qt's icon reader takes an uncompressed TGA for an icon of its own, then fails to read it.
+      {"tga", tmtest::CraftTga(64, 64, true),
+       "the picture is of a kind that is not read (not an icon, though the icon reader took it for one)", 0,
+       0},
       {"mng", tmtest::CraftMng(16, 16, tmtest::crafted::FlatRow),
        "the picture is too costly to examine (mng: its size is known only by decoding it)", 0, 0},
       {"ico holding a png", IcoHoldingPng(),
@@ -186,8 +263,12 @@ TEST(PictureReaderCost, QtFormatsPastTheLimitsAreRefusedBeforeDecoding) {
     } else {
       ASSERT_EQ(picture, nullptr) << picture->Width() << " x " << picture->Height();
       // A broken file is no picture, not a costly one: no "not read" line is owed for it.
-      EXPECT_EQ(picture.why().kind,
-                *c.refusal == '\0' ? NoPicture::Kind::kNotAPicture : NoPicture::Kind::kTooCostly);
+      // One that no reader here can read is not read, and said so; one past the limits is too costly.
+      const std::string_view refusal = c.refusal;
+      EXPECT_EQ(picture.why().kind, refusal.empty() ? NoPicture::Kind::kNotAPicture
+                                    : refusal.find("of a kind") != refusal.npos
+                                        ? NoPicture::Kind::kUnreadable
+                                        : NoPicture::Kind::kTooCostly);
       EXPECT_EQ(picture.why().reason, c.refusal);
     }
   }
