@@ -53,8 +53,9 @@ constexpr ReaderCost kReaderCosts[] = {
     {"xbm", 1, 0, 5},
     // 4096 colours: 32 bits a pixel and the colour table, 4.1 bytes; 80 ns. The colour table is
     // read whole however few pixels use it: 3.4 times the file's bytes, and some 50 ns a byte (a 1 x
-    // 1 picture of 5,000,000 colours, 90 MB, took 306 MiB and 3.5 to 4.9 s).
-    {"xpm", 5, 4, 33, 15},
+    // 1 picture of 5,000,000 colours, 90 MB, took 306 MiB and 3.5 to 4.9 s), 100 ns beside other
+    // work in bench_classify. No ordinary picture is an XPM of megabytes, so the weight covers the latter.
+    {"xpm", 5, 4, 33, 27},
     // An icon of at most 256 x 256 in BMP form (the reader refuses a larger one): 4.0 bytes; 58 ns,
     // the cost of opening spread over few pixels.
     {"ico", 8, 1, 24},
@@ -62,7 +63,8 @@ constexpr ReaderCost kReaderCosts[] = {
 };
 
 // TIFF through libtiff's reading: the image at 4 bytes a pixel (8 for samples of more than 8 bits),
-// one strip decoded whole, and a compressed strip as it is stored. Time per pixel by compression:
+// one strip decoded whole, and a compressed strip as it is stored (the largest; bytes appended
+// after the strips are never read). Time per pixel by compression:
 // none, PackBits, LZW and Deflate some 19 ns; LZMA and the other compressions libtiff may be built
 // with, up to 76 ns (a 5000 x 5000 picture in LZMA took 1.9 s).
 constexpr std::int64_t kTiffWorkPerPixel = 8;
@@ -189,7 +191,10 @@ std::variant<ReaderCosting, NoPicture> CostReader(std::string_view format, QSize
       const std::int64_t strip_pixels = std::min(strip_rows * width, counted);
       bytes = (layout->bits > 8 ? 8 : 4) * counted +
               strip_pixels * layout->samples * ((layout->bits + 7) / 8) +
-              (layout->compression == 1 ? 0 : file_size);
+              (layout->compression == 1
+                   ? 0
+                   : static_cast<std::int64_t>(std::min<std::uint64_t>(
+                         layout->largest_strip_bytes, static_cast<std::uint64_t>(file_size))));
     }
   }
 

@@ -161,6 +161,10 @@ std::int64_t GifFrameBytes(PictureFile& file) {
   return data;
 }
 
+// Past this many strips their byte counts are not gone through: the largest is taken to be the file.
+constexpr std::uint64_t kMostStripsWeighed = 1 << 16;
+constexpr std::uint64_t kStripBytesUntold = std::numeric_limits<std::uint64_t>::max();
+
 std::optional<TiffLayout> ReadTiffLayout(PictureFile& file) {
   Cursor bytes(file);
   if (!bytes.Has(0, 16)) return std::nullopt;
@@ -178,7 +182,7 @@ std::optional<TiffLayout> ReadTiffLayout(PictureFile& file) {
   struct Entry {
     std::uint64_t type = 0, count = 0, values_at = 0;
   };
-  std::optional<Entry> bits, compression, samples, rows_per_strip, strips;
+  std::optional<Entry> bits, compression, samples, rows_per_strip, strips, strip_bytes;
   for (std::uint64_t i = 0; i < entries; ++i) {
     const std::uint64_t at =
         directory + static_cast<std::uint64_t>(count_size) + i * static_cast<std::uint64_t>(entry_size);
@@ -189,7 +193,9 @@ std::optional<TiffLayout> ReadTiffLayout(PictureFile& file) {
                                  : tag == 273 ? &strips
                                  : tag == 277 ? &samples
                                  : tag == 278 ? &rows_per_strip
-                                 : tag == 324 ? &strips  // tile offsets, for a tiled picture
+                                 : tag == 279 ? &strip_bytes
+                                 : tag == 325 ? &strip_bytes  // tile byte counts
+                                 : tag == 324 ? &strips       // tile offsets, for a tiled picture
                                               : nullptr;
     if (slot == nullptr || slot->has_value()) continue;
     Entry entry{bytes.Number(at + 2, 2, little), bytes.Number(at + 4, word, little),
@@ -241,14 +247,27 @@ std::optional<TiffLayout> ReadTiffLayout(PictureFile& file) {
     layout.compression = *scheme;
   }
   // Wider values, read as they are stored.
-  const auto wide = [&](const Entry& entry) -> std::optional<std::uint64_t> {
+  const auto wide = [&](const Entry& entry, std::uint64_t index = 0) -> std::optional<std::uint64_t> {
     const int size = IntegerSize(entry.type);
-    if (IsSigned(entry.type) || !bytes.Has(entry.values_at, static_cast<std::size_t>(size)))
-      return std::nullopt;
-    return bytes.Number(entry.values_at, size, little);
+    const std::uint64_t at = entry.values_at + index * static_cast<std::uint64_t>(size);
+    if (IsSigned(entry.type) || !bytes.Has(at, static_cast<std::size_t>(size))) return std::nullopt;
+    return bytes.Number(at, size, little);
   };
   if (rows_per_strip) layout.rows_per_strip = wide(*rows_per_strip).value_or(layout.rows_per_strip);
   if (strips) layout.first_strip = wide(*strips).value_or(0);
+  // libtiff reads a compressed strip whole before decoding it, into a buffer of its byte count.
+  if (strip_bytes && strip_bytes->count <= kMostStripsWeighed) {
+    std::uint64_t largest = 0;
+    for (std::uint64_t i = 0; i < strip_bytes->count; ++i) {
+      const std::optional<std::uint64_t> count = wide(*strip_bytes, i);
+      if (!count) {
+        largest = kStripBytesUntold;
+        break;
+      }
+      largest = std::max(largest, *count);
+    }
+    layout.largest_strip_bytes = largest;
+  }
   return layout;
 }
 

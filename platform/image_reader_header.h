@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <optional>
 
 #include <QSize>
@@ -40,6 +41,8 @@ struct TiffLayout {
   int compression = 1;  // TIFF's number for it: 1 none, 5 LZW, 6 and 7 JPEG, 32773 PackBits, ...
   std::uint64_t rows_per_strip = 0xFFFFFFFF;  // the whole picture in one strip unless told
   std::uint64_t first_strip = 0;              // where the first strip or tile begins; 0 untold
+  // The bytes of the largest strip or tile as stored; the largest value when untold.
+  std::uint64_t largest_strip_bytes = std::numeric_limits<std::uint64_t>::max();
   bool jpeg() const { return compression == 6 || compression == 7; }
 };
 std::optional<TiffLayout> ReadTiffLayout(PictureFile& file);

@@ -112,6 +112,7 @@ std::optional<JpegScans> ReadJpegScans(PictureFile& file, int most_scans, std::i
     at += static_cast<std::uint64_t>(high << 8 | low);  // the length counts itself
   }
   if (bytes.failed()) return std::nullopt;
+  found.whole = found.coded_bytes <= enough;
   return found;
 }
 

@@ -21,6 +21,7 @@ struct JpegScans {
   // Every byte between markers that is no segment's: the scans' data and any stray bytes, which
   // the decoder also reads through.
   std::int64_t coded_bytes = 0;
+  bool whole = true;  // the walk reached the end of the picture, so coded_bytes counts all of it
 };
 
 // The scans from the first start-of-scan marker to the end-of-image marker, so that bytes appended

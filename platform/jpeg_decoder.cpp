@@ -34,6 +34,7 @@ struct JpegDecoder::Session {
   std::int64_t work = 0;          // of kMaxPictureWork: the scans gone through, and their entropy data
   std::int64_t entropy_work = 0;  // the part of work that the entropy data accounts for
   std::int64_t coded_bytes = 0;   // the entropy data, as the file's scans hold it
+  bool coded_whole = true;        // coded_bytes counts all of it
   std::int64_t output_work = 0;   // of every row handed out
   std::unique_ptr<PictureFile> file;
 
@@ -55,9 +56,10 @@ constexpr int kMaxScans = 500;
 // it holds, however few bytes it takes: 13 to 21 ns a block for a scan of one coefficient (an 8000
 // x 8000 grey picture in 100 scans). A scan that refines a band of coefficients also goes through
 // the band in every block: 33 to 45 ns a block for a band of 63 (a 4000 x 4000 picture in 40 such
-// scans). In tenths of a unit, a block scanned and a coefficient of a refined band:
+// scans), and up to twice that beside other work in bench_classify. In tenths of a unit, a block
+// scanned and a coefficient of a refined band:
 constexpr std::int64_t kTenthsPerBlockScan = 50;
-constexpr std::int64_t kTenthsPerRefinedCoefficient = 1;
+constexpr std::int64_t kTenthsPerRefinedCoefficient = 2;
 // Each byte of entropy-coded data takes its decoding: 5.4 ns with Huffman codes in one scan (noise
 // at the best quality), 40 ns in progressive scans, whose coefficients are taken a bit at a time,
 // and 160 to 175 ns with arithmetic coding, progressive or not. Only the bytes of the scans count:
@@ -68,6 +70,9 @@ constexpr std::int64_t kUnitsPerArithmeticByte = 50;
 // Each pixel handed out is transformed back from its coefficients, upsampled and converted to RGB:
 // 2 to 7 ns.
 constexpr std::int64_t kUnitsPerPixel = 3;
+
+// How many times the coded data that the budget allows is counted before the walk stops.
+constexpr std::int64_t kCodedBytesCounted = 4;
 
 constexpr std::int64_t kLibraryBytes = std::int64_t{1} << 20;
 
@@ -208,15 +213,15 @@ std::int64_t UnitsPerCodedByte(const jpeg_decompress_struct& info, bool several_
 // Why a file of several scans is refused, naming the cost that tipped it: the number of scans, the
 // coded data on its own, or the work of them all, each with its figure and its limit.
 NoPicture TooCostly(const jpeg_decompress_struct& info, bool too_many_scans, int scans,
-                    std::int64_t coded_bytes, std::int64_t work) {
+                    std::int64_t coded_bytes, bool counted_whole, std::int64_t work) {
   const std::int64_t per_byte = UnitsPerCodedByte(info, true);
   const std::string coded = info.arith_code ? " of arithmetic-coded data" : " of coded data";
   std::string why;
   if (too_many_scans)
     why = "more than " + std::to_string(kMaxScans) + " scans, the most allowed";
   else if (coded_bytes * per_byte > kMaxPictureWork)
-    why = Megabytes(coded_bytes) + coded + ", more than the " + Megabytes(kMaxPictureWork / per_byte) +
-          " allowed";
+    why = (counted_whole ? "" : "more than ") + Megabytes(coded_bytes) + coded + ", more than the " +
+          Megabytes(kMaxPictureWork / per_byte) + " allowed";
   else
     why = std::to_string(scans) + " scans over " +
           Millions(std::int64_t{info.image_width} * info.image_height) + " pixels and " +
@@ -237,7 +242,8 @@ std::optional<NoPicture> WeighScans(const jpeg_decompress_struct& info, const Jp
     work += ScanWork(blocks, scan.ss, scan.se, scan.ah);
   }
   if (!scans.more && work <= kMaxPictureWork) return std::nullopt;
-  return TooCostly(info, scans.more, static_cast<int>(scans.scans.size()), scans.coded_bytes, work);
+  return TooCostly(info, scans.more, static_cast<int>(scans.scans.size()), scans.coded_bytes, scans.whole,
+                   work);
 }
 
 bool ReadHeader(Session& s) {
@@ -317,9 +323,12 @@ Opened<std::unique_ptr<JpegDecoder>> JpegDecoder::Open(std::unique_ptr<PictureFi
   // The entropy data of a file of several scans is decoded with its scans, before the first row;
   // that of a file of one scan as its rows are. Past what the budget allows, any more is as good as any.
   const std::int64_t per_byte = UnitsPerCodedByte(info, session->several_scans);
-  const std::optional<JpegScans> scans = ReadJpegScans(*session->file, kMaxScans, kMaxPictureWork / per_byte);
+  // Counted on a little past the budget, so that a refusal can tell how far past it the data goes.
+  const std::optional<JpegScans> scans =
+      ReadJpegScans(*session->file, kMaxScans, kCodedBytesCounted * (kMaxPictureWork / per_byte));
   if (!scans) return session->file->WhyNoPicture();
   session->coded_bytes = scans->coded_bytes;
+  session->coded_whole = scans->whole;
   session->entropy_work = scans->coded_bytes * per_byte;
   session->work = session->entropy_work;
   session->output_work = std::int64_t{info.image_width} * info.image_height * kUnitsPerPixel;
@@ -345,7 +354,8 @@ std::int64_t JpegDecoder::WholeWork() const {
 std::optional<NoPicture> JpegDecoder::PassedOver() const {
   if (!session_->over_budget) return std::nullopt;
   const Session& s = *session_;
-  return TooCostly(s.info, s.info.input_scan_number > kMaxScans, s.scans_charged, s.coded_bytes, s.work);
+  return TooCostly(s.info, s.info.input_scan_number > kMaxScans, s.scans_charged, s.coded_bytes,
+                   s.coded_whole, s.work);
 }
 
 bool JpegDecoder::Interrupted() const {

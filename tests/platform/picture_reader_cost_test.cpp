@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstring>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -82,35 +81,6 @@ std::string IcoHoldingPng() {
 std::string XpmHeader(int width, int height) {
   return "/* XPM */\nstatic char *x[] = {\n\"" + std::to_string(width) + " " + std::to_string(height) +
          " 1 1\",\n\"a c #3B5998\",\n};\n";
-}
-
-// A 1 x 1 XPM with a table of colours colours: the reader reads the whole table, whatever few
-// pixels use it.
-std::string XpmOfColours(int colours) {
-  const std::string head = "/* XPM */\nstatic char *x[] = {\n\"1 1 " + std::to_string(colours) + " 4\",\n";
-  std::string xpm = head + std::string(static_cast<std::size_t>(colours) * 18, ' ') + "\"####\"\n};\n";
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  for (int i = 0; i < colours; ++i) {
-    char* line = xpm.data() + head.size() + static_cast<std::size_t>(i) * 18;  // "abcd c #RRGGBB",
-    std::memcpy(line, "\"____ c #______\",\n", 18);
-    for (int k = 0, rest = i; k < 4; ++k, rest /= 90) line[1 + k] = static_cast<char>(36 + rest % 90);
-    for (int k = 0; k < 6; ++k) line[9 + k] = kHex[(i >> (20 - 4 * k)) & 0xF];
-  }
-  return xpm;
-}
-
-// A GIF of one 1 x 1 frame whose LZW data goes on for bytes bytes: the reader decodes all of it.
-std::string GifOfEndlessData(std::size_t bytes) {
-  std::string gif = "GIF89a";
-  for (std::uint32_t v : {1u, 1u}) tmtest::crafted::Le16(gif, v);
-  gif +=
-      {'\x80', '\0', '\0', '\0', '\0', '\0', '\xFF', '\xFF', '\xFF', '\x2C'};  // two colours, then the frame
-  for (std::uint32_t v : {0u, 0u, 1u, 1u}) tmtest::crafted::Le16(gif, v);
-  gif += {'\0', '\x02'};  // no colour table of its own; codes of 2 bits
-  const std::string block = '\xFF' + std::string(255, '\x55');
-  gif.reserve(gif.size() + bytes / 255 * 256 + 258);
-  for (std::size_t written = 0; written < bytes; written += 255) gif += block;
-  return gif + std::string("\0;", 2);
 }
 
 // A TIFF's header and directory only, its one strip compressed by method (its bytes do not matter
@@ -209,13 +179,13 @@ TEST(PictureReaderCost, QtFormatsPastTheLimitsAreRefusedBeforeDecoding) {
        "allowed)",
        0, 0},
       // The colour table is read whole: 3.4 times the file in memory, some 50 ns a byte.
-      {"xpm of 1000000 colours", XpmOfColours(1000000),
-       "the picture is too costly to examine (1 x 1, xpm, 18.0 MB of coded data, more than the 17.9 MB "
+      {"xpm of 1000000 colours", tmtest::XpmOfColours(1000000),
+       "the picture is too costly to examine (1 x 1, xpm, 18.0 MB of coded data, more than the 9.9 MB "
        "allowed)",
        0, 0},
-      {"xpm of 1000 colours", XpmOfColours(1000), nullptr, 1, 1},
+      {"xpm of 1000 colours", tmtest::XpmOfColours(1000), nullptr, 1, 1},
       // The first frame's data is decoded to its end, however small the frame.
-      {"gif of endless data", GifOfEndlessData(92000000),
+      {"gif of endless data", tmtest::GifOfEndlessData(92000000),
        "the picture is too costly to examine (1 x 1, gif, 92.0 MB of coded data, more than the 89.5 MB "
        "allowed)",
        0, 0},

@@ -69,7 +69,7 @@ TEST(ScanHostile, CostlyPicturesAreExaminedWithinBoundsOrLoggedAsNotRead) {
       {"refining scans.jpeg", JpegOfRefiningScans(4096, 4096, 100),
        costly +
            "(4096 x 4096, progressive, 100 scans over 16.8 million pixels and 2400 bytes of coded data, work "
-           "110% of the most allowed)"},
+           "171% of the most allowed)"},
       {"many scans.jpeg", EncodeJpeg(PatternPicture(16, 16), JpegForm::kManyScans),
        costly + "(16 x 16, progressive, more than 500 scans, the most allowed)"},
       // Opened, but no row of it decodes: nothing was examined, whatever the rules made of it.
