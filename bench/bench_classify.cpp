@@ -17,10 +17,8 @@
 #include <string>
 #include <vector>
 
-#include <QBuffer>
 #include <QImage>
 #include <QImageReader>
-#include <QImageWriter>
 
 #include "platform/folder_item.h"
 #include "platform/picture.h"
@@ -140,19 +138,6 @@ std::string Appended(std::size_t count) {
   std::string bytes(count, '\0');
   for (std::size_t i = 0; i < count; ++i) bytes[i] = static_cast<char>(i * 7919 % 251);
   return bytes;
-}
-
-// A TIFF as Qt writes it: compression 0 (none) or 1 (LZW).
-std::string QtTiff(const tmtest::RgbPicture& picture, int compression) {
-  QImage image(picture.width, picture.height, QImage::Format_RGB888);
-  for (int y = 0; y < picture.height; ++y)
-    for (int x = 0; x < picture.width; ++x) image.setPixel(x, y, picture.at(x, y) | 0xFF000000u);
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  QImageWriter writer(&buffer, "tiff");
-  writer.setCompression(compression);
-  return writer.write(image) ? bytes.toStdString() : std::string();
 }
 
 // An RGB TIFF of PackBits rows (literal runs of up to 128 bytes), in one strip.
@@ -275,8 +260,8 @@ std::vector<Hostile> OrdinarySet() {
        tmtest::EncodePng(Photo(20000, 2000), tmtest::PngForm::kRgba, true)},
   };
   const tmtest::RgbPicture square = Photo(5000, 5000);
-  set.push_back({"tiff 5000 x 5000 uncompressed", QtTiff(square, 0)});
-  set.push_back({"tiff 5000 x 5000 lzw", QtTiff(square, 1)});
+  set.push_back({"tiff 5000 x 5000 uncompressed", tmtest::EncodeWithQt(square, "tiff", 0)});
+  set.push_back({"tiff 5000 x 5000 lzw", tmtest::EncodeWithQt(square, "tiff", 1)});
   set.push_back({"tiff 5000 x 5000 packbits", PackBitsTiff(square)});
   for (std::size_t i : {std::size_t{2}, std::size_t{5}, std::size_t{10}})
     set.push_back({set[i].name + ", 100 MB appended", set[i].bytes + Appended(100000000)});
