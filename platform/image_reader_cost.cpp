@@ -146,7 +146,10 @@ std::variant<ReaderCosting, NoPicture> CostReader(std::string_view format, QSize
   if (!size.isValid()) return cost == &kUnmeasured ? SizeUnknown(format) : NoPicture::NotAPicture();
   if (size.isEmpty()) return NoPicture::NotAPicture();
   if (format == "ico" || format == "cur") {
-    if (!IcoIsPlain(file)) return KindNotRead("not an icon, though the icon reader took it for one");
+    const IcoForm form = IcoFormOf(file);
+    if (form == IcoForm::kOther) return KindNotRead("not an icon, though the icon reader took it for one");
+    if (form == IcoForm::kCutShort)
+      return NoPicture::Unreadable("the picture is cut short: its file ends inside the icon's first picture");
     if (IcoHoldsPng(file)) return SizeUnknown(std::string(format) + " holding a png");
   }
   // The reader tells only the first frame's size, but decodes the whole screen.

@@ -282,16 +282,18 @@ bool IcoHoldsPng(PictureFile& file) {
   return true;
 }
 
-bool IcoIsPlain(PictureFile& file) {
+IcoForm IcoFormOf(PictureFile& file) {
   Cursor bytes(file);
-  if (!bytes.Has(0, 22)) return false;
+  if (!bytes.Has(0, 22)) return IcoForm::kOther;
   const std::uint64_t type = bytes.Number(2, 2, true), count = bytes.Number(4, 2, true);
-  if (bytes.Number(0, 2, true) != 0 || (type != 1 && type != 2) || count == 0) return false;
+  if (bytes.Number(0, 2, true) != 0 || (type != 1 && type != 2) || count == 0) return IcoForm::kOther;
   const std::uint64_t size = bytes.Number(14, 4, true), first = bytes.Number(18, 4, true);
-  if (first < 6 + 16 * count || size == 0 ||
-      first + size > static_cast<std::uint64_t>(std::max<std::int64_t>(0, file.Size())))
-    return false;
-  return IcoHoldsPng(file) || (bytes.Has(first, 4) && bytes.Number(first, 4, true) >= 40);
+  if (first < 6 + 16 * count || size == 0) return IcoForm::kOther;
+  if (!IcoHoldsPng(file) && !(bytes.Has(first, 4) && bytes.Number(first, 4, true) >= 40))
+    return IcoForm::kOther;
+  if (first + size > static_cast<std::uint64_t>(std::max<std::int64_t>(0, file.Size())))
+    return IcoForm::kCutShort;
+  return IcoForm::kPlain;
 }
 
 bool JpegIsArithmetic(PictureFile& file, std::uint64_t at) {

@@ -51,10 +51,12 @@ std::optional<TiffLayout> ReadTiffLayout(PictureFile& file);
 // decodes it whole, whatever size it is, not the size the icon's directory tells.
 bool IcoHoldsPng(PictureFile& file);
 
-// True when the file is plainly an icon or a cursor: its directory tells at least one picture, and
-// the first begins within the file with a BMP header or a PNG signature. Qt's reader takes some
-// other files for icons (an uncompressed TGA, for one), and then fails to read them.
-bool IcoIsPlain(PictureFile& file);
+// Whether the file is plainly an icon or a cursor: its directory tells at least one picture, and the
+// first begins with a BMP header or a PNG signature; and whether the file holds all of that picture.
+// Qt's reader takes some other files for icons (an uncompressed TGA, for one), and then fails to
+// read them.
+enum class IcoForm { kPlain, kCutShort, kOther };
+IcoForm IcoFormOf(PictureFile& file);
 
 // True when the JPEG stream at `at` (a TIFF's strip) is arithmetic-coded, which takes some twenty
 // times as long to decode as Huffman codes.

@@ -213,6 +213,12 @@ TEST(PictureReaderCost, QtFormatsPastTheLimitsAreRefusedBeforeDecoding) {
                          tmtest::CraftNoiseJpeg(1200, 1200, false, false)),
        nullptr, 1200, 1200},
       // Qt's icon reader takes an uncompressed TGA for an icon of its own, then fails to read it.
+      {"ico cut short",
+       [] {
+         const std::string ico = tmtest::EncodeWithQt(tmtest::PatternPicture(64, 64), "ico");
+         return ico.substr(0, ico.size() * 6 / 10);
+       }(),
+       "the picture is cut short: its file ends inside the icon's first picture", 0, 0},
       {"tga", tmtest::CraftTga(64, 64, true),
        "the picture is of a kind that is not read (not an icon, though the icon reader took it for one)", 0,
        0},
@@ -233,12 +239,13 @@ TEST(PictureReaderCost, QtFormatsPastTheLimitsAreRefusedBeforeDecoding) {
     } else {
       ASSERT_EQ(picture, nullptr) << picture->Width() << " x " << picture->Height();
       // A broken file is no picture, not a costly one: no "not read" line is owed for it.
-      // One that no reader here can read is not read, and said so; one past the limits is too costly.
+      // One past the limits is too costly; one that no reader here can read whole is not read, and
+      // says why.
       const std::string_view refusal = c.refusal;
       EXPECT_EQ(picture.why().kind, refusal.empty() ? NoPicture::Kind::kNotAPicture
-                                    : refusal.find("of a kind") != refusal.npos
-                                        ? NoPicture::Kind::kUnreadable
-                                        : NoPicture::Kind::kTooCostly);
+                                    : refusal.find(" to examine (") != refusal.npos
+                                        ? NoPicture::Kind::kTooCostly
+                                        : NoPicture::Kind::kUnreadable);
       EXPECT_EQ(picture.why().reason, c.refusal);
     }
   }
