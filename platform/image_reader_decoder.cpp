@@ -74,12 +74,21 @@ Opened<std::unique_ptr<ImageReaderDecoder>> ImageReaderDecoder::Open(std::unique
     if (decoder->file_->ReadError() != 0 || decoder->file_->Stopped()) return decoder->file_->WhyNoPicture();
     return std::get<NoPicture>(std::move(costing));
   }
+  if (format == "bmp") decoder->cut_ = BmpRowsInFile(*decoder->file_);
   decoder->size_ = std::get<ReaderCosting>(costing).size;
   decoder->working_bytes_ = std::get<ReaderCosting>(costing).working_bytes;
   return Opened<std::unique_ptr<ImageReaderDecoder>>(std::move(decoder));
 }
 
+std::optional<NoPicture> ImageReaderDecoder::WhyRowsEnded() const {
+  if (!cut_) return std::nullopt;
+  return NoPicture::Unreadable("the picture is cut short: its file holds " + std::to_string(cut_->held) +
+                               " of its " + std::to_string(size_.height()) + " rows" +
+                               (cut_->from_top == 0 ? ", and BMP stores the top rows last" : ""));
+}
+
 bool ImageReaderDecoder::NextRow(std::uint32_t* row) {
+  if (cut_ && next_row_ >= cut_->from_top) return false;
   if (!decoded_) {
     decoded_ = true;
     // Some readers keep going past a failed read and give whatever the image buffer held; an

@@ -3,12 +3,14 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include <QIODevice>
 #include <QImage>
 #include <QImageReader>
 #include <QSize>
 
+#include "platform/image_reader_header.h"
 #include "platform/picture_decoder.h"
 #include "platform/picture_file.h"
 
@@ -31,6 +33,9 @@ class ImageReaderDecoder : public PictureDecoder {
   std::int64_t WorkingBytes() const override { return working_bytes_; }
   // The stored colour of each pixel; alpha is dropped, never blended.
   bool NextRow(std::uint32_t* row) override;
+  // A BMP too short for its rows: its rows end where the file does (none, when its top rows are the
+  // ones missing), rather than with the rows Qt's reader makes up.
+  std::optional<NoPicture> WhyRowsEnded() const override;
   bool Interrupted() const override { return file_->Stopped(); }
   int ReadError() const override { return file_->ReadError(); }
 
@@ -49,6 +54,7 @@ class ImageReaderDecoder : public PictureDecoder {
   std::int32_t band_top_ = 0;
   bool decoded_ = false;
   std::int32_t next_row_ = 0;
+  std::optional<BmpRowsHeld> cut_;  // the rows a cut BMP holds
 };
 
 }  // namespace platform

@@ -97,6 +97,26 @@ std::optional<QSize> BmpSize(PictureFile& file) {
   return Size(width, std::llabs(std::int64_t{height}));
 }
 
+std::optional<BmpRowsHeld> BmpRowsInFile(PictureFile& file) {
+  Cursor bytes(file);
+  if (!bytes.Has(0, 34) || bytes.Byte(0) != 'B' || bytes.Byte(1) != 'M') return std::nullopt;
+  const std::uint64_t header = bytes.Number(14, 4, true);
+  if (header < 40) return std::nullopt;  // the oldest header is read the same way, but rarely met
+  const auto width = static_cast<std::int32_t>(bytes.Number(18, 4, true));
+  const auto height = static_cast<std::int32_t>(bytes.Number(22, 4, true));
+  const std::uint64_t depth = bytes.Number(28, 2, true);
+  const std::uint64_t compression = bytes.Number(30, 4, true);
+  if (width <= 0 || height == 0 || height == std::numeric_limits<std::int32_t>::min() || depth == 0 ||
+      depth > 32 || (compression != 0 && compression != 3))  // uncompressed, or with bit fields
+    return std::nullopt;
+  const std::int64_t rows = std::llabs(std::int64_t{height});
+  const std::int64_t stride = (std::int64_t{width} * static_cast<std::int64_t>(depth) + 31) / 32 * 4;
+  const std::int64_t pixels_at = static_cast<std::int64_t>(bytes.Number(10, 4, true));
+  const std::int64_t held = std::max<std::int64_t>(0, file.Size() - pixels_at) / stride;
+  if (held >= rows) return std::nullopt;
+  return BmpRowsHeld{static_cast<std::int32_t>(held), static_cast<std::int32_t>(height < 0 ? held : 0)};
+}
+
 std::optional<QSize> GifCanvas(PictureFile& file) {
   Cursor bytes(file);
   if (!bytes.Has(0, 13) || bytes.Byte(0) != 'G' || bytes.Byte(1) != 'I' || bytes.Byte(2) != 'F')
@@ -120,6 +140,31 @@ std::optional<QSize> GifCanvas(PictureFile& file) {
   return Size(width, height);
 }
 
+std::int64_t GifFrameBytes(PictureFile& file) {
+  Cursor bytes(file);
+  if (!bytes.Has(0, 13)) return 0;
+  const std::uint8_t flags = bytes.Byte(10);
+  std::uint64_t at = 13 + ((flags & 0x80) != 0 ? 3u << ((flags & 7) + 1) : 0u);
+  while (bytes.Has(at, 1) && bytes.Byte(at) == 0x21) {  // extensions, as in GifCanvas
+    at += 2;
+    while (bytes.Has(at, 1) && bytes.Byte(at) != 0) at += 1 + bytes.Byte(at);
+    ++at;
+  }
+  if (!bytes.Has(at, 10) || bytes.Byte(at) != 0x2C) return 0;
+  const std::uint8_t frame_flags = bytes.Byte(at + 9);
+  at += 10 + ((frame_flags & 0x80) != 0 ? 3u << ((frame_flags & 7) + 1) : 0u) + 1;  // and the code size
+  std::int64_t data = 0;
+  while (bytes.Has(at, 1) && bytes.Byte(at) != 0) {
+    data += bytes.Byte(at);
+    at += 1 + bytes.Byte(at);
+  }
+  return data;
+}
+
+// Past this many strips their byte counts are not gone through: the largest is taken to be the file.
+constexpr std::uint64_t kMostStripsWeighed = 1 << 16;
+constexpr std::uint64_t kStripBytesUntold = std::numeric_limits<std::uint64_t>::max();
+
 std::optional<TiffLayout> ReadTiffLayout(PictureFile& file) {
   Cursor bytes(file);
   if (!bytes.Has(0, 16)) return std::nullopt;
@@ -137,7 +182,7 @@ std::optional<TiffLayout> ReadTiffLayout(PictureFile& file) {
   struct Entry {
     std::uint64_t type = 0, count = 0, values_at = 0;
   };
-  std::optional<Entry> bits, compression, samples;
+  std::optional<Entry> bits, compression, samples, rows_per_strip, strips, strip_bytes;
   for (std::uint64_t i = 0; i < entries; ++i) {
     const std::uint64_t at =
         directory + static_cast<std::uint64_t>(count_size) + i * static_cast<std::uint64_t>(entry_size);
@@ -145,7 +190,12 @@ std::optional<TiffLayout> ReadTiffLayout(PictureFile& file) {
     const std::uint64_t tag = bytes.Number(at, 2, little);
     std::optional<Entry>* slot = tag == 258   ? &bits
                                  : tag == 259 ? &compression
+                                 : tag == 273 ? &strips
                                  : tag == 277 ? &samples
+                                 : tag == 278 ? &rows_per_strip
+                                 : tag == 279 ? &strip_bytes
+                                 : tag == 325 ? &strip_bytes  // tile byte counts
+                                 : tag == 324 ? &strips       // tile offsets, for a tiled picture
                                               : nullptr;
     if (slot == nullptr || slot->has_value()) continue;
     Entry entry{bytes.Number(at + 2, 2, little), bytes.Number(at + 4, word, little),
@@ -194,7 +244,29 @@ std::optional<TiffLayout> ReadTiffLayout(PictureFile& file) {
   if (compression) {
     const std::optional<std::uint16_t> scheme = per_sample(*compression, per_pixel);
     if (!scheme) return std::nullopt;
-    layout.jpeg = *scheme == 6 || *scheme == 7;
+    layout.compression = *scheme;
+  }
+  // Wider values, read as they are stored.
+  const auto wide = [&](const Entry& entry, std::uint64_t index = 0) -> std::optional<std::uint64_t> {
+    const int size = IntegerSize(entry.type);
+    const std::uint64_t at = entry.values_at + index * static_cast<std::uint64_t>(size);
+    if (IsSigned(entry.type) || !bytes.Has(at, static_cast<std::size_t>(size))) return std::nullopt;
+    return bytes.Number(at, size, little);
+  };
+  if (rows_per_strip) layout.rows_per_strip = wide(*rows_per_strip).value_or(layout.rows_per_strip);
+  if (strips) layout.first_strip = wide(*strips).value_or(0);
+  // libtiff reads a compressed strip whole before decoding it, into a buffer of its byte count.
+  if (strip_bytes && strip_bytes->count <= kMostStripsWeighed) {
+    std::uint64_t largest = 0;
+    for (std::uint64_t i = 0; i < strip_bytes->count; ++i) {
+      const std::optional<std::uint64_t> count = wide(*strip_bytes, i);
+      if (!count) {
+        largest = kStripBytesUntold;
+        break;
+      }
+      largest = std::max(largest, *count);
+    }
+    layout.largest_strip_bytes = largest;
   }
   return layout;
 }
@@ -208,6 +280,34 @@ bool IcoHoldsPng(PictureFile& file) {
   for (std::size_t i = 0; i < kPng.size(); ++i)
     if (bytes.Byte(first + i) != kPng[i]) return false;
   return true;
+}
+
+IcoForm IcoFormOf(PictureFile& file) {
+  Cursor bytes(file);
+  if (!bytes.Has(0, 22)) return IcoForm::kOther;
+  const std::uint64_t type = bytes.Number(2, 2, true), count = bytes.Number(4, 2, true);
+  if (bytes.Number(0, 2, true) != 0 || (type != 1 && type != 2) || count == 0) return IcoForm::kOther;
+  const std::uint64_t size = bytes.Number(14, 4, true), first = bytes.Number(18, 4, true);
+  if (first < 6 + 16 * count || size == 0) return IcoForm::kOther;
+  if (!IcoHoldsPng(file) && !(bytes.Has(first, 4) && bytes.Number(first, 4, true) >= 40))
+    return IcoForm::kOther;
+  if (first + size > static_cast<std::uint64_t>(std::max<std::int64_t>(0, file.Size())))
+    return IcoForm::kCutShort;
+  return IcoForm::kPlain;
+}
+
+bool JpegIsArithmetic(PictureFile& file, std::uint64_t at) {
+  Cursor bytes(file);
+  if (!bytes.Has(at, 2) || bytes.Byte(at) != 0xFF || bytes.Byte(at + 1) != 0xD8) return false;
+  at += 2;
+  // The frame header comes before any scan; a few dozen segments at most come before it.
+  for (int segment = 0; segment < 64 && bytes.Has(at, 4) && bytes.Byte(at) == 0xFF; ++segment) {
+    const std::uint8_t marker = bytes.Byte(at + 1);
+    if (marker >= 0xC9 && marker <= 0xCF && marker != 0xCC) return true;  // arithmetic-coded frames
+    if ((marker >= 0xC0 && marker <= 0xC7 && marker != 0xC4) || marker == 0xDA) return false;
+    at += 2 + bytes.Number(at + 2, 2, false);
+  }
+  return false;
 }
 
 }  // namespace platform

@@ -5,6 +5,7 @@
 #include <bit>
 #include <csetjmp>
 #include <cstdio>  // jpeglib.h needs FILE declared first
+#include <optional>
 #include <span>
 #include <string>
 
@@ -12,6 +13,7 @@
 // After jpeglib.h, whose configuration decides which messages exist.
 #include <jerror.h>
 
+#include "platform/jpeg_coded_data.h"
 #include "platform/picture.h"
 
 namespace platform {
@@ -31,6 +33,8 @@ struct JpegDecoder::Session {
   int scans_charged = 0;
   std::int64_t work = 0;          // of kMaxPictureWork: the scans gone through, and their entropy data
   std::int64_t entropy_work = 0;  // the part of work that the entropy data accounts for
+  std::int64_t coded_bytes = 0;   // the entropy data, as the file's scans hold it
+  bool coded_whole = true;        // coded_bytes counts all of it
   std::int64_t output_work = 0;   // of every row handed out
   std::unique_ptr<PictureFile> file;
 
@@ -46,22 +50,31 @@ using Session = JpegDecoder::Session;
 // Libjpeg-turbo's advice for untrusted files: a progressive file can hold enough tiny scans to
 // keep the decoder busy for hours.
 constexpr int kMaxScans = 500;
-// A file of several scans is decoded whole before its first row, and every scan goes through
-// every block of the components it holds, however few bytes it takes: a scan that refines all 63
-// coefficients of a block, the slowest kind, takes some 50 ns a block. The budget is spent after
-// some 8 million blocks scanned, about half a second, while the ten scans of an ordinary
-// progressive picture of 4000 x 4000 take a quarter of it (a half without subsampled colour).
-constexpr std::int64_t kUnitsPerBlockScan = 32;
-// Beside the blocks, each byte of entropy-coded data takes its decoding, far more when it is
-// arithmetic-coded: on noise at the best quality, which is nearly all entropy data, some 9 ns a
-// byte with Huffman codes and 125 ns with arithmetic coding, progressive or not (bench_reader_cost;
-// 12 MB of it took 1.5 s). The file's length bounds its entropy data. In units of some 3.7 ns (a
-// second over kMaxPictureWork), with half as much again to spare.
-constexpr std::int64_t kUnitsPerHuffmanByte = 4;
+// Measured by bench_classify (in CPU time, so that a loaded machine counts less) and kept in its
+// table, in units of some 3.7 ns (kMaxPictureWork of them take a second). A file of several scans
+// is decoded whole before its first row, and every scan goes through every block of the components
+// it holds, however few bytes it takes: 13 to 21 ns a block for a scan of one coefficient (an 8000
+// x 8000 grey picture in 100 scans). A scan that refines a band of coefficients also goes through
+// the band in every block: 33 to 45 ns a block for a band of 63 (a 4000 x 4000 picture in 40 such
+// scans), and up to twice that beside other work in bench_classify. In tenths of a unit, a block
+// scanned and a coefficient of a refined band:
+constexpr std::int64_t kTenthsPerBlockScan = 50;
+constexpr std::int64_t kTenthsPerRefinedCoefficient = 2;
+// Each byte of entropy-coded data takes its decoding: 5.4 ns with Huffman codes in one scan (noise
+// at the best quality), 40 ns in progressive scans, whose coefficients are taken a bit at a time,
+// and 160 to 175 ns with arithmetic coding, progressive or not. Only the bytes of the scans count:
+// bytes after the end of the picture are never read.
+constexpr std::int64_t kUnitsPerHuffmanByte = 2;
+constexpr std::int64_t kUnitsPerProgressiveByte = 12;
 constexpr std::int64_t kUnitsPerArithmeticByte = 50;
 // Each pixel handed out is transformed back from its coefficients, upsampled and converted to RGB:
-// some 7 ns.
+// 2 to 7 ns.
 constexpr std::int64_t kUnitsPerPixel = 3;
+
+// How many times the coded data that the budget allows is counted before the walk stops.
+constexpr std::int64_t kCodedBytesCounted = 4;
+
+constexpr std::int64_t kLibraryBytes = std::int64_t{1} << 20;
 
 constexpr JOCTET kEndOfImage[2] = {0xFF, JPEG_EOI};
 
@@ -124,14 +137,25 @@ void SkipInputData(j_decompress_ptr info, long count) {
   src.bytes_in_buffer = 0;
 }
 
+// The work of one scan over blocks blocks: each block, and the band that a refining scan goes through.
+std::int64_t ScanWork(std::int64_t blocks, int ss, int se, int ah) {
+  const std::int64_t band = ah != 0 && ss > 0 && se >= ss ? se - ss + 1 : 0;
+  return blocks * (kTenthsPerBlockScan + band * kTenthsPerRefinedCoefficient) / 10;
+}
+
+std::int64_t ComponentBlocks(const jpeg_component_info& component) {
+  return std::int64_t{component.width_in_blocks} * component.height_in_blocks;
+}
+
 // Charges the scan that libjpeg-turbo is taking in, once, before its data is decoded; false once
-// the scans have passed the budget.
+// the scans have passed the budget. The file's scans were weighed before decoding began, so this
+// only stands behind that, against a file read otherwise than it was weighed.
 bool ScansWithinBudget(jpeg_decompress_struct& info, Session& session) {
   if (!session.several_scans || info.input_scan_number <= session.scans_charged) return true;
   std::int64_t blocks = 0;
-  for (int c = 0; c < info.comps_in_scan; ++c)
-    blocks += std::int64_t{info.cur_comp_info[c]->width_in_blocks} * info.cur_comp_info[c]->height_in_blocks;
-  session.work += std::int64_t{info.input_scan_number - session.scans_charged} * blocks * kUnitsPerBlockScan;
+  for (int c = 0; c < info.comps_in_scan; ++c) blocks += ComponentBlocks(*info.cur_comp_info[c]);
+  session.work += std::int64_t{info.input_scan_number - session.scans_charged} *
+                  ScanWork(blocks, info.Ss, info.Se, info.Ah);
   session.scans_charged = info.input_scan_number;
   return info.input_scan_number <= kMaxScans && session.work <= kMaxPictureWork;
 }
@@ -153,7 +177,11 @@ void MonitorProgress(j_common_ptr info) {
 // for them here, or less.
 std::int64_t DecodeBytes(jpeg_decompress_struct& info) {
   const bool several_scans = jpeg_has_multiple_scans(&info) != 0;
-  std::int64_t bytes = std::int64_t{info.image_width} * 16;  // colour conversion and output rows
+  // libjpeg-turbo's own state and tables (Huffman or arithmetic decoding, colour conversion, the
+  // sample range) take tens of kilobytes whatever the size, which a small picture of several scans
+  // would otherwise find its limit spent on.
+  std::int64_t bytes = kLibraryBytes;
+  bytes += std::int64_t{info.image_width} * 16;  // colour conversion and output rows
   for (int c = 0; c < info.num_components; ++c) {
     const jpeg_component_info& component = info.comp_info[c];
     const std::int64_t columns = component.width_in_blocks;
@@ -167,6 +195,55 @@ std::int64_t DecodeBytes(jpeg_decompress_struct& info) {
   if (info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK)
     bytes += std::int64_t{info.image_width} * 4;  // our CMYK row
   return bytes;
+}
+
+// "progressive, " or nothing: how the reasons name a file whose scans are decoded before its rows.
+std::string Kind(const jpeg_decompress_struct& info) {
+  return info.progressive_mode                                          ? "progressive, "
+         : jpeg_has_multiple_scans(const_cast<j_decompress_ptr>(&info)) ? "of several scans, "
+                                                                        : "";
+}
+
+std::int64_t UnitsPerCodedByte(const jpeg_decompress_struct& info, bool several_scans) {
+  return info.arith_code ? kUnitsPerArithmeticByte
+         : several_scans ? kUnitsPerProgressiveByte
+                         : kUnitsPerHuffmanByte;
+}
+
+// Why a file of several scans is refused, naming the cost that tipped it: the number of scans, the
+// coded data on its own, or the work of them all, each with its figure and its limit.
+NoPicture TooCostly(const jpeg_decompress_struct& info, bool too_many_scans, int scans,
+                    std::int64_t coded_bytes, bool counted_whole, std::int64_t work) {
+  const std::int64_t per_byte = UnitsPerCodedByte(info, true);
+  const std::string coded = info.arith_code ? " of arithmetic-coded data" : " of coded data";
+  std::string why;
+  if (too_many_scans)
+    why = "more than " + std::to_string(kMaxScans) + " scans, the most allowed";
+  else if (coded_bytes * per_byte > kMaxPictureWork)
+    why = (counted_whole ? "" : "more than ") + Megabytes(coded_bytes) + coded + ", more than the " +
+          Megabytes(kMaxPictureWork / per_byte) + " allowed";
+  else
+    why = std::to_string(scans) + " scans over " +
+          Millions(std::int64_t{info.image_width} * info.image_height) + " pixels and " +
+          Megabytes(coded_bytes) + coded + ", " + WorkPast(work, kMaxPictureWork);
+  return TooCostlyToExamine("too costly", static_cast<std::int32_t>(info.image_width),
+                            static_cast<std::int32_t>(info.image_height), Kind(info) + why);
+}
+
+// Weighs the scans of a file of several before any is decoded: all of them are, before its first row.
+std::optional<NoPicture> WeighScans(const jpeg_decompress_struct& info, const JpegScans& scans,
+                                    std::int64_t entropy_work) {
+  std::int64_t work = entropy_work;
+  for (const JpegScan& scan : scans.scans) {
+    std::int64_t blocks = 0;
+    for (const int id : scan.components)
+      for (int c = 0; c < info.num_components; ++c)
+        if (info.comp_info[c].component_id == id) blocks += ComponentBlocks(info.comp_info[c]);
+    work += ScanWork(blocks, scan.ss, scan.se, scan.ah);
+  }
+  if (!scans.more && work <= kMaxPictureWork) return std::nullopt;
+  return TooCostly(info, scans.more, static_cast<int>(scans.scans.size()), scans.coded_bytes, scans.whole,
+                   work);
 }
 
 bool ReadHeader(Session& s) {
@@ -235,20 +312,29 @@ Opened<std::unique_ptr<JpegDecoder>> JpegDecoder::Open(std::unique_ptr<PictureFi
     return nullptr;
   const std::int64_t working = DecodeBytes(info);
   // The whole-picture buffer of a file of several scans, told by its header.
-  if (working + std::int64_t{info.image_width} * 4 > kMaxDecodedPictureBytes)
+  const std::int64_t least = working + std::int64_t{info.image_width} * 4;
+  if (least > kMaxDecodedPictureBytes)
     return TooCostlyToExamine("too large", static_cast<std::int32_t>(info.image_width),
                               static_cast<std::int32_t>(info.image_height),
-                              info.progressive_mode ? "progressive" : "");
+                              Kind(info) + MemoryPast(least, kMaxDecodedPictureBytes));
   // Past this libjpeg-turbo fails rather than allocate; it counts its buffers for several scans
   // against it, with everything allocated before them.
   info.mem->max_memory_to_use = static_cast<long>(std::min(working, kMaxDecodedPictureBytes));
   // The entropy data of a file of several scans is decoded with its scans, before the first row;
-  // that of a file of one scan as its rows are. Every byte is at least a unit, so a file longer
-  // than the budget is as good as any.
-  const std::int64_t file_bytes = std::clamp<std::int64_t>(session->file->Size(), 0, kMaxPictureWork);
-  session->entropy_work = file_bytes * (info.arith_code ? kUnitsPerArithmeticByte : kUnitsPerHuffmanByte);
+  // that of a file of one scan as its rows are. Past what the budget allows, any more is as good as any.
+  const std::int64_t per_byte = UnitsPerCodedByte(info, session->several_scans);
+  // Counted on a little past the budget, so that a refusal can tell how far past it the data goes.
+  const std::optional<JpegScans> scans =
+      ReadJpegScans(*session->file, kMaxScans, kCodedBytesCounted * (kMaxPictureWork / per_byte));
+  if (!scans) return session->file->WhyNoPicture();
+  session->coded_bytes = scans->coded_bytes;
+  session->coded_whole = scans->whole;
+  session->entropy_work = scans->coded_bytes * per_byte;
   session->work = session->entropy_work;
   session->output_work = std::int64_t{info.image_width} * info.image_height * kUnitsPerPixel;
+  if (session->several_scans) {
+    if (std::optional<NoPicture> refused = WeighScans(info, *scans, session->entropy_work)) return *refused;
+  }
   auto decoder = std::unique_ptr<JpegDecoder>(new JpegDecoder(std::move(session)));
   decoder->working_bytes_ = working;
   return Opened<std::unique_ptr<JpegDecoder>>(std::move(decoder));
@@ -268,10 +354,8 @@ std::int64_t JpegDecoder::WholeWork() const {
 std::optional<NoPicture> JpegDecoder::PassedOver() const {
   if (!session_->over_budget) return std::nullopt;
   const Session& s = *session_;
-  const bool scans = s.info.input_scan_number > kMaxScans || s.work - s.entropy_work > s.entropy_work;
-  const std::string why = scans ? "too many scans" : "its coded data too costly to decode";
-  return TooCostlyToExamine("too costly", Width(), Height(),
-                            s.info.progressive_mode ? "progressive, " + why : why);
+  return TooCostly(s.info, s.info.input_scan_number > kMaxScans, s.scans_charged, s.coded_bytes,
+                   s.coded_whole, s.work);
 }
 
 bool JpegDecoder::Interrupted() const {

@@ -13,7 +13,10 @@ namespace platform {
 
 class JpegDecoder : public PictureDecoder {
  public:
-  // Reads the header only; none when libjpeg-turbo rejects it or its colours cannot be shown.
+  // Reads the header, and walks the markers for the scans and their coded data; none when
+  // libjpeg-turbo rejects the header or its colours cannot be shown. A file of several scans whose
+  // scans or coded data would pass kMaxPictureWork, or that holds more scans than libjpeg-turbo
+  // advises for files from outside, is refused here, before any scan is decoded.
   static Opened<std::unique_ptr<JpegDecoder>> Open(std::unique_ptr<PictureFile> file);
   ~JpegDecoder() override;
 
@@ -24,11 +27,11 @@ class JpegDecoder : public PictureDecoder {
   // guess (libjpeg-turbo fills it with zeros and only warns), ends the rows, so a damaged file
   // never shows made-up pixels.
   bool NextRow(std::uint32_t* row) override;
-  // The entropy data, weighed by its coding, the scans of a file of several, and every row.
+  // The coded data of the scans, weighed by its coding, the scans of a file of several, and every row.
   std::int64_t WholeWork() const override;
-  // A file of several scans whose scans would take more than kMaxPictureWork, or number more than
-  // libjpeg-turbo advises for files from outside, gives no row: its scans are read before its
-  // first row, and the budget is checked before each one is decoded.
+  // A file of several scans that libjpeg-turbo reads otherwise than they were weighed, and whose
+  // scans then pass the budget, gives no row: its scans are read before its first row, and the
+  // budget is checked again before each one is decoded.
   std::optional<NoPicture> PassedOver() const override;
   bool Interrupted() const override;
   int ReadError() const override;

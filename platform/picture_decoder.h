@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -49,11 +50,42 @@ class PictureDecoder {
   // kMaxDecodedPictureBytes and the header could not tell so beforehand.
   virtual std::optional<NoPicture> PassedOver() const { return std::nullopt; }
 
+  // Why the rows ended before the last, when the decoder knows better than "damaged or cut short":
+  // a reason for a Not read line.
+  virtual std::optional<NoPicture> WhyRowsEnded() const { return std::nullopt; }
+
   // True once the stop signal given to the file cut the decoding short.
   virtual bool Interrupted() const = 0;
   // The errno of a read of the file that failed, or 0.
   virtual int ReadError() const = 0;
 };
+
+// Figures for the reasons below, one decimal: "11.1 MB" (of a file's bytes; "1348 bytes" below a
+// tenth of a megabyte), "300.0 MiB" (of memory), "36.2 million".
+inline std::string Figure(double value, const char* unit) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.1f %s", value, unit);
+  return text;
+}
+inline std::string Megabytes(std::int64_t bytes) {
+  if (bytes < 100000) return std::to_string(bytes) + " bytes";
+  return Figure(static_cast<double>(bytes) / 1e6, "MB");
+}
+inline std::string Mebibytes(std::int64_t bytes) {
+  return Figure(static_cast<double>(bytes) / (1 << 20), "MiB");
+}
+inline std::string Millions(std::int64_t count) {
+  return Figure(static_cast<double>(count) / 1e6, "million");
+}
+// What a decode that does not fit in memory would take: "300.0 MiB to decode, more than the 256.0
+// MiB allowed".
+inline std::string MemoryPast(std::int64_t bytes, std::int64_t allowed) {
+  return Mebibytes(bytes) + " to decode, more than the " + Mebibytes(allowed) + " allowed";
+}
+// Work past the budget, as the share of it that the picture would take: "work 112% of the most allowed".
+inline std::string WorkPast(std::int64_t work, std::int64_t allowed) {
+  return "work " + std::to_string(work / (allowed / 100)) + "% of the most allowed";
+}
 
 // A picture refused for what examining it would cost, in words an examiner reads in the run log:
 // "the picture is too large to examine (40000 x 40000, interlaced)". cost is "too large" or

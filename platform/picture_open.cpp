@@ -33,7 +33,10 @@ PictureOpen Decode(std::unique_ptr<PictureFile> file) {
   // A picture that would not keep even one row within the memory cap is refused here, where the
   // header alone tells it, so that it is reported rather than silently left unexamined.
   if (decoder->WorkingBytes() + std::int64_t{decoder->Width()} * 4 > kMaxDecodedPictureBytes)
-    return TooCostlyToExamine("too large", decoder->Width(), decoder->Height());
+    return TooCostlyToExamine(
+        "too large", decoder->Width(), decoder->Height(),
+        "one row " + MemoryPast(decoder->WorkingBytes() + std::int64_t{decoder->Width()} * 4,
+                                kMaxDecodedPictureBytes));
   return PictureOpen(std::make_shared<DecodedPicture>(std::move(decoder.value()), examined,
                                                       [&source] { return source.StopRequested(); }));
 }

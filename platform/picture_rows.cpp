@@ -23,7 +23,8 @@ PictureRows::PictureRows(std::unique_ptr<PictureDecoder> decoder, StopSignal sto
       width_(decoder_->Width()),
       height_(decoder_->Height()) {
   const std::int64_t row_bytes = std::int64_t{width_} * 4;
-  const std::int64_t room = kMaxDecodedPictureBytes - decoder_->WorkingBytes();
+  working_bytes_ = decoder_->WorkingBytes();
+  const std::int64_t room = kMaxDecodedPictureBytes - working_bytes_;
   budget_rows_ = row_bytes <= 0 || room <= 0 ? 0 : room / row_bytes;
   row_limit_ = static_cast<std::int32_t>(std::min<std::int64_t>(height_, budget_rows_));
   if (row_limit_ == 0) StopDecoding();
@@ -41,27 +42,34 @@ void PictureRows::ExpectRows(std::int32_t rows) {
   // Room for them all now, so that reading down to them never needs to move the rows; a picture
   // whose top rows cannot all be kept gives none of them.
   if (decoder_ != nullptr && decoded_ < expected_ && !Reserve(expected_)) {
-    PassOver();
+    PassOver(expected_);
     StopDecoding();
   }
 }
 
-void PictureRows::PassOver() {
-  if (!passed_over_) passed_over_ = TooCostlyToExamine("too large", width_, height_);
+void PictureRows::PassOver(std::int32_t rows) {
+  if (passed_over_) return;
+  const std::int64_t bytes = working_bytes_ + std::int64_t{rows} * width_ * 4;
+  passed_over_ = TooCostlyToExamine(
+      "too large", width_, height_,
+      "its top " + std::to_string(rows) + " rows " + MemoryPast(bytes, kMaxDecodedPictureBytes));
 }
 
 void PictureRows::NoteRowLost(std::int32_t y) {
   if (passed_over_ || rows_lost_ || Interrupted() || ReadError() != 0) return;
   if (y >= row_limit_) {
-    PassOver();
+    PassOver(y + 1);
     return;
   }
   // Damaged or cut-short data, or a reader that gave up after it opened: the pixels read as
   // undecoded, so whatever the classification made of them says nothing about the picture.
-  rows_lost_ = NoPicture::Unreadable(
-      decoded_ == 0 ? "the picture's data could not be decoded (damaged, cut short, or refused by its reader)"
-                    : "the picture's data could not be decoded past row " + std::to_string(decoded_) +
-                          " of " + std::to_string(height_) + " (damaged or cut short)");
+  rows_lost_ = decoder_ != nullptr ? decoder_->WhyRowsEnded() : rows_ended_;
+  if (!rows_lost_)
+    rows_lost_ = NoPicture::Unreadable(
+        decoded_ == 0
+            ? "the picture's data could not be decoded (damaged, cut short, or refused by its reader)"
+            : "the picture's data could not be decoded past row " + std::to_string(decoded_) + " of " +
+                  std::to_string(height_) + " (damaged or cut short)");
 }
 
 int PictureRows::ReadError() const {
@@ -85,7 +93,7 @@ const std::uint32_t* PictureRows::Row(std::int32_t y) {
 void PictureRows::DecodeThrough(std::int32_t y) {
   if (decoder_ == nullptr) return;
   const std::size_t width = static_cast<std::size_t>(width_);
-  if (y >= row_limit_) PassOver();  // the rows above it still decode
+  if (y >= row_limit_) PassOver(y + 1);  // the rows above it still decode
   std::int32_t last = std::min(y, row_limit_ - 1);
   if (last < decoded_) return;
   if (decoder_->RowsComeInReadings()) {
@@ -96,7 +104,7 @@ void PictureRows::DecodeThrough(std::int32_t y) {
     if (Reserve(wanted + 1)) {
       last = wanted;
     } else if (!Reserve(last + 1)) {
-      PassOver();
+      PassOver(last + 1);
       StopDecoding();
       return;
     }
@@ -114,7 +122,7 @@ void PictureRows::DecodeThrough(std::int32_t y) {
     // Grows only with rows that really decode, so a header that claims more rows than the data
     // holds costs nothing.
     if (!Reserve(decoded_ + 1)) {
-      PassOver();
+      PassOver(decoded_ + 1);
       StopDecoding();
       return;
     }
@@ -153,6 +161,7 @@ void PictureRows::StopDecoding() {
     if (decoder_->Interrupted()) interrupted_ = true;
     read_error_ = decoder_->ReadError();
     if (!passed_over_) passed_over_ = decoder_->PassedOver();
+    rows_ended_ = decoder_->WhyRowsEnded();
   }
   decoder_.reset();  // closes the file
   stop_ = nullptr;   // it asks the file

@@ -42,7 +42,8 @@ class PictureRows : public RGBSurface {
   bool StopAsked();
   void StopDecoding();
   // Notes that rows asked for lie past what kMaxDecodedPictureBytes lets be kept.
-  void PassOver();
+  // Gives up for the memory that keeping `rows` rows would take.
+  void PassOver(std::int32_t rows);
   // Notes that the row of a pixel asked for will never decode, when no stop, failed read or cost
   // says why already.
   void NoteRowLost(std::int32_t y);
@@ -51,6 +52,8 @@ class PictureRows : public RGBSurface {
   StopSignal stop_;                          // released with the decoder
   std::int32_t width_;
   std::int32_t height_;
+  std::int64_t working_bytes_ = 0;       // the decoder's own memory
+  std::optional<NoPicture> rows_ended_;  // why the decoder's rows ended, when it could tell
   std::int64_t budget_rows_;  // rows that fit in kMaxDecodedPictureBytes beside the decoder's own memory
   std::int32_t row_limit_;    // the most rows ever kept: budget_rows_, or the height
   std::int32_t expected_ = 0;

@@ -45,13 +45,14 @@ constexpr png_byte kUnusedChunks[] =
 // RGBA with 16 bits a sample, the widest pixel any of the transformations below produces.
 constexpr std::int64_t kWidestPixelBytes = 8;
 // A pixel inflated, unfiltered and transformed costs some 15 ns, and each byte the file stores it
-// in some 4 ns more, with the Paeth filter, the costliest to undo, which any row may use: 8-bit
+// in some 3.6 ns more, with the Paeth filter, the costliest to undo, which any row may use: 8-bit
 // grey about 19 ns a pixel and 16-bit RGBA 44 ns, interlaced or not (bench_reader_cost, every row
-// Paeth-filtered). A unit of work is some 3.7 ns (kMaxPictureWork of them take a second); the
-// weights keep half as much again to spare, so the budget is spent after some 33 million pixels
-// of grey and 12 million of 16-bit RGBA.
-constexpr std::int64_t kUnitsPerPixel = 6;
-constexpr std::int64_t kUnitsPerStoredByte = 2;
+// Paeth-filtered). A unit of work is some 3.7 ns (kMaxPictureWork of them take a second), so the
+// budget is spent after some 54 million pixels of grey, 38 million of RGB, 33 million of RGBA and
+// 22 million of 16-bit RGBA: an interlaced picture of 20000 x 2000 in RGBA is read through once
+// for its top rows.
+constexpr std::int64_t kUnitsPerPixel = 4;
+constexpr std::int64_t kUnitsPerStoredByte = 1;
 
 std::atomic<std::int64_t> g_rows_inflated{0};
 
@@ -159,7 +160,10 @@ Opened<std::unique_ptr<PngDecoder>> PngDecoder::Open(std::unique_ptr<PictureFile
   auto decoder = std::unique_ptr<PngDecoder>(new PngDecoder(std::move(file), std::move(session)));
   // Even its top row needs the first six passes, which hold every other row of the picture.
   if (decoder->interlaced_ && decoder->ReadingWork(0) > kMaxPictureWork)
-    return TooCostlyToExamine("too large", decoder->width_, decoder->height_, "interlaced");
+    return TooCostlyToExamine("too large", decoder->width_, decoder->height_,
+                              "interlaced, " + Millions(decoder->ReadingWork(0) / decoder->units_per_pixel_) +
+                                  " pixels read for its top row, more than the " +
+                                  Millions(kMaxPictureWork / decoder->units_per_pixel_) + " allowed");
   return Opened<std::unique_ptr<PngDecoder>>(std::move(decoder));
 }
 
@@ -183,13 +187,16 @@ std::int64_t PngDecoder::ReadingWork(std::int32_t end) const {
 }
 
 std::int64_t PngDecoder::WholeWork() const {
-  // An interlaced picture weighs each of its readings as it begins it.
-  return interlaced_ ? 0 : std::int64_t{width_} * height_ * units_per_pixel_;
+  // An interlaced picture whose rows are not all decoded yet takes another reading, on top of those
+  // it has taken: told before the rows for it are set aside.
+  if (interlaced_) return work_ + (next_row_ < height_ ? ReadingWork(height_) : 0);
+  return std::int64_t{width_} * height_ * units_per_pixel_;
 }
 
 std::optional<NoPicture> PngDecoder::PassedOver() const {
   if (!over_budget_) return std::nullopt;
-  return TooCostlyToExamine("too large", width_, height_, "interlaced");
+  return TooCostlyToExamine("too costly", width_, height_,
+                            "interlaced, " + WorkPast(over_budget_work_, kMaxPictureWork));
 }
 
 std::int64_t PngDecoder::RowsInflated() {
@@ -223,6 +230,7 @@ std::int32_t PngDecoder::ReadInterlaced(std::uint32_t* rows, std::int32_t count)
   const std::int64_t work = ReadingWork(next_row_ + count);
   if (work_ + work > kMaxPictureWork) {
     over_budget_ = true;
+    over_budget_work_ = work_ + work;
     return 0;
   }
   work_ += work;

@@ -61,6 +61,7 @@ class PngDecoder : public PictureDecoder {
   std::int32_t next_row_ = 0;  // rows handed out so far
   std::int64_t work_ = 0;      // of the readings begun
   bool over_budget_ = false;
+  std::int64_t over_budget_work_ = 0;  // the work that the reading given up on would have come to
 };
 
 }  // namespace platform

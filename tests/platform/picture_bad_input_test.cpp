@@ -175,6 +175,52 @@ TEST(PictureBadInput, DamagedDataKeepsTheRowsBeforeIt) {
   }
 }
 
+// Qt's BMP reader fills the rows a cut file lacks and reports success. BMP stores its rows from the
+// bottom up, so a cut file lacks the top rows the classification reads: it is not examined, and
+// says why. One stored top down keeps its top rows, and says so only of a row it lacks.
+TEST(PictureBadInput, ABmpCutShortIsNotExaminedInSilence) {
+  tmtest::TempFolder folder;
+  const tmtest::RgbPicture source = tmtest::PatternPicture(1000, 400, 17);
+  const std::string bottom_up = tmtest::EncodeWithQt(source, "bmp");
+  ASSERT_EQ(bottom_up.size(), 54u + 400u * 3000u)
+      << "24 bits a pixel, rows of 3000 bytes after a 54-byte header";
+  std::string top_down = bottom_up.substr(0, 54);
+  top_down[22] = '\x70';  // a height of -400
+  top_down[23] = '\xFE';
+  top_down[24] = top_down[25] = '\xFF';
+  for (int row = 399; row >= 0; --row) top_down += bottom_up.substr(54 + std::size_t(row) * 3000, 3000);
+  const std::size_t cut = 54 + 240 * 3000 + 1234;  // 240 whole rows and part of another
+  const struct {
+    const char* name;
+    std::string bytes;
+    int rows_read;  // from the top, before the cut
+  } cases[] = {
+      {"bottom up", bottom_up.substr(0, cut), 0},
+      {"top down", top_down.substr(0, cut), 240},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = folder.WriteFile("cut.bmp", c.bytes);
+    std::shared_ptr<Picture> picture = FolderItem(path).OpenAsPicture();
+    ASSERT_NE(picture, nullptr) << "its header is whole";
+    EXPECT_EQ(picture->Height(), 400);
+    for (int y = 0; y < c.rows_read; y += 60) EXPECT_EQ(picture->RGBSurface().Pixel(7, y), source.at(7, y));
+    EXPECT_FALSE(picture->PassedOver());
+    EXPECT_EQ(picture->RGBSurface().Pixel(7, c.rows_read), 0u) << "a row the file lacks is not made up";
+    ASSERT_TRUE(picture->PassedOver());
+    EXPECT_EQ(picture->PassedOver()->kind, platform::NoPicture::Kind::kUnreadable);
+    EXPECT_EQ(picture->PassedOver()->reason,
+              std::string("the picture is cut short: its file holds 240 of its 400 rows") +
+                  (c.rows_read == 0 ? ", and BMP stores the top rows last" : ""));
+  }
+  const std::string whole = folder.WriteFile("whole.bmp", bottom_up);
+  std::shared_ptr<Picture> picture = FolderItem(whole).OpenAsPicture();
+  ASSERT_NE(picture, nullptr);
+  EXPECT_EQ(picture->RGBSurface().Pixel(7, 0), source.at(7, 0));
+  EXPECT_EQ(picture->RGBSurface().Pixel(7, 399), source.at(7, 399));
+  EXPECT_FALSE(picture->PassedOver());
+}
+
 // A progressive or interlaced picture has no final row until its data is complete.
 TEST(PictureBadInput, CutShortWithoutAnyFinalRowGivesABlackPicture) {
   tmtest::TempFolder folder;
@@ -196,17 +242,18 @@ TEST(PictureBadInput, CutShortWithoutAnyFinalRowGivesABlackPicture) {
   }
 }
 
-// So many scans could keep the decoder busy for hours; past 500 it stops, as libjpeg-turbo
-// advises for files from outside.
-TEST(PictureBadInput, JpegWithTooManyScansDecodesNoRow) {
+// So many scans could keep the decoder busy for hours; past 500 the file is refused before any is
+// decoded, as libjpeg-turbo advises for files from outside, and the reason gives the limit.
+TEST(PictureBadInput, JpegWithTooManyScansIsRefusedBeforeDecoding) {
   tmtest::TempFolder folder;
   const std::string path =
       folder.WriteFile("scans.jpeg", EncodeJpeg(tmtest::PatternPicture(16, 16), JpegForm::kManyScans));
   ASSERT_FALSE(QImage(QString::fromStdString(path)).isNull()) << "the file itself is valid";
-  std::shared_ptr<Picture> picture = platform::OpenAsJPEGMBS(FolderItem(path));
-  ASSERT_NE(picture, nullptr);
-  EXPECT_EQ(picture->RGBSurface().Pixel(0, 0), 0u);
-  EXPECT_TRUE(picture->FullImage().isNull());
+  platform::PictureOpen picture = platform::OpenAsJPEGMBS(FolderItem(path));
+  ASSERT_EQ(picture, nullptr);
+  EXPECT_EQ(
+      picture.why().reason,
+      "the picture is too costly to examine (16 x 16, progressive, more than 500 scans, the most allowed)");
 }
 
 // Headers that claim far more than the file holds: the top rows still classify, a full decode

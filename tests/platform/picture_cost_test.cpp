@@ -140,7 +140,10 @@ TEST(PictureLimit, TopRowsBeyondTheLimitAreNeverDecoded) {
       EXPECT_TRUE(picture->FullImage().isNull());
       EXPECT_FALSE(picture->Interrupted());
       ASSERT_TRUE(picture->PassedOver());
-      EXPECT_EQ(picture->PassedOver()->reason, "the picture is too large to examine (1000000 x 1000)");
+      EXPECT_EQ(
+          picture->PassedOver()->reason,
+          "the picture is too large to examine (1000000 x 1000, its top 73 rows 293.9 MiB to decode, more "
+          "than the 256.0 MiB allowed)");
     }));
   }
 }

@@ -17,6 +17,7 @@
 #include "platform/picture.h"
 #include "platform/picture_decoded.h"
 #include "platform/png_decoder.h"
+#include "tests/support/crafted_png_jpeg.h"
 #include "tests/support/hostile_pictures.h"
 #include "tests/support/picture_fixtures.h"
 #include "tests/support/temp_folder.h"
@@ -61,6 +62,11 @@ std::int64_t PeakRise(const std::function<void()>& work) {
   int status = 0;
   if (child > 0) ::waitpid(child, &status, 0);
   return rise;
+}
+
+// The JPEG with count zero bytes more at the end of its last scan's data, before its end marker.
+std::string WithinItsScan(const std::string& jpeg, std::size_t count) {
+  return jpeg.substr(0, jpeg.size() - 2) + std::string(count, '\0') + jpeg.substr(jpeg.size() - 2);
 }
 
 // What the classification does with a picture: the top 73 rows, then a pixel on the last of them.
@@ -108,8 +114,8 @@ TEST(PictureHostile, CostlyPicturesAreReadInLittleMemory) {
 // The whole picture is decoded for the preview only when that stays within the work budget; its
 // top rows classify all the same. An interlaced picture is read through once for its top rows and
 // again for the whole picture, and this one's first reading fits the budget but the two together
-// do not. An arithmetic-coded JPEG is weighed by its entropy data, which its file's length bounds:
-// this one's is long enough to take seconds, though its top rows take little.
+// do not. An arithmetic-coded JPEG is weighed by its entropy data, from the start of its scan to the
+// marker that ends it: this one's is long enough to take seconds, though its top rows take little.
 TEST(PictureHostile, AFullImagePastTheWorkBudgetIsNotGiven) {
   tmtest::TempFolder folder;
   tmtest::RgbPicture blue(1000, 100, 0xFFFFFF);
@@ -121,8 +127,8 @@ TEST(PictureHostile, AFullImagePastTheWorkBudgetIsNotGiven) {
     std::uint32_t top_right;  // of row 72
   } cases[] = {
       {"png interlaced", tmtest::BlackInterlacedPng(120000, 200), 0},
-      {"jpeg arithmetic",
-       EncodeJpeg(blue, tmtest::JpegForm::kArithmetic444, 100) + std::string(32 << 20, '\0'), 0xFFFFFF},
+      {"jpeg arithmetic", WithinItsScan(EncodeJpeg(blue, tmtest::JpegForm::kArithmetic444, 100), 32 << 20),
+       0xFFFFFF},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -134,11 +140,61 @@ TEST(PictureHostile, AFullImagePastTheWorkBudgetIsNotGiven) {
     EXPECT_FALSE(picture->PassedOver());
     const std::int64_t inflated = platform::PngDecoder::RowsInflated();
     const std::int32_t decoded = dynamic_cast<platform::DecodedPicture&>(*picture).DecodedRows();
+#if !defined(__SANITIZE_ADDRESS__)
+    const std::int64_t rise = PeakRise([&] { EXPECT_TRUE(picture->FullImage().isNull()); });
+    EXPECT_GE(rise, 0);
+    EXPECT_LT(rise, std::int64_t{16} << 20) << "no row is set aside for an image that is not given";
+#endif
     EXPECT_TRUE(picture->FullImage().isNull());
     EXPECT_EQ(platform::PngDecoder::RowsInflated(), inflated) << "the second reading is not begun";
     EXPECT_EQ(dynamic_cast<platform::DecodedPicture&>(*picture).DecodedRows(), decoded)
         << "no row is decoded for an image that is not given";
     EXPECT_FALSE(picture->Interrupted());
+  }
+}
+
+// An interlaced picture is read through once for its top rows, so its weight follows the bytes a
+// pixel is stored in: 20000 x 2000 opens in RGB, RGBA and 16-bit RGBA, and 30000 x 2000 in 16-bit
+// RGBA is refused.
+TEST(PictureHostile, WideInterlacedPicturesAreWeighedByTheirChannels) {
+  tmtest::TempFolder folder;
+  const struct {
+    const char* name;
+    std::uint32_t width;
+    char depth, colour;
+    bool opens;
+  } cases[] = {{"rgb", 20000, 8, 2, true},
+               {"rgba", 20000, 8, 6, true},
+               {"rgba 16-bit", 20000, 16, 6, true},
+               {"rgba 16-bit, wider", 30000, 16, 6, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string header = tmtest::BigEndian32(c.width) + tmtest::BigEndian32(2000) +
+                               std::string{c.depth, c.colour, '\0', '\0', '\1'};
+    const std::string png = "\x89PNG\r\n\x1A\n" + tmtest::PngChunk("IHDR", header) +
+                            tmtest::PngChunk("IDAT", tmtest::Zlib(std::string(9, '\0'))) +
+                            tmtest::PngChunk("IEND", "");
+    const platform::PictureOpen picture = FolderItem(folder.WriteFile("wide.png", png)).OpenAsPicture();
+    EXPECT_EQ(picture != nullptr, c.opens) << picture.why().reason;
+  }
+}
+
+// Bytes appended after a JPEG's end marker are never decoded, so they weigh nothing: a picture of
+// several arithmetic-coded scans, the costliest to decode a byte at a time, followed by megabytes
+// of other bytes is examined and shown, as it is without them.
+TEST(PictureHostile, BytesAfterTheEndOfAJpegAreNotItsCodedData) {
+  tmtest::TempFolder folder;
+  const std::string jpeg = tmtest::CraftNoiseJpeg(64, 64, true, true);
+  std::string appended(8 << 20, '\0');
+  for (std::size_t i = 0; i < appended.size(); ++i) appended[i] = static_cast<char>(i * 7919 % 251 + 5);
+  for (const std::string& bytes : {jpeg, jpeg + appended, jpeg + "\xFF\xD8\xFF\xDA" + appended}) {
+    SCOPED_TRACE(bytes.size());
+    const std::string path = folder.WriteFile("appended.jpeg", bytes);
+    platform::PictureOpen picture = FolderItem(path).OpenAsPicture();
+    ASSERT_NE(picture, nullptr) << picture.why().reason;
+    ReadTopRows(*picture);
+    EXPECT_FALSE(picture->PassedOver());
+    EXPECT_FALSE(picture->FullImage().isNull());
   }
 }
 

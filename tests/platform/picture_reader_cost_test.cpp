@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <QImage>
@@ -12,6 +13,7 @@
 #include "platform/folder_item.h"
 #include "platform/picture.h"
 #include "tests/support/crafted_pictures.h"
+#include "tests/support/crafted_png_jpeg.h"
 #include "tests/support/picture_fixtures.h"
 #include "tests/support/temp_folder.h"
 
@@ -81,6 +83,13 @@ std::string XpmHeader(int width, int height) {
          " 1 1\",\n\"a c #3B5998\",\n};\n";
 }
 
+// A TIFF's header and directory only, its one strip compressed by method (its bytes do not matter
+// to the costing, which reads no further).
+std::string TiffCompressedBy(std::uint32_t width, std::uint32_t height, int method) {
+  return tmtest::CraftTiff(width, height, 3, 8, tmtest::TiffStrip::kRaw, "x",
+                           Retyped(tmtest::TiffField(259, tmtest::kTiffShort, method)));
+}
+
 TEST(PictureReaderCost, QtFormatsPastTheLimitsAreRefusedBeforeDecoding) {
   tmtest::TempFolder folder;
   const std::vector<std::uint32_t> facebook_rows = [] {
@@ -96,21 +105,31 @@ TEST(PictureReaderCost, QtFormatsPastTheLimitsAreRefusedBeforeDecoding) {
   } cases[] = {
       // A few bytes whose top rows match a site: decoding the rest took seconds.
       {"bmp 1 x 33000000", tmtest::CraftRleBmp(1, 33000000, facebook_rows),
-       "the picture is too large to examine (1 x 33000000, bmp)", 0, 0},
+       "the picture is too large to examine (1 x 33000000, bmp, 377.7 MiB to decode, more than the 256.0 MiB "
+       "allowed)",
+       0, 0},
       {"bmp 1 x 2000000", tmtest::CraftRleBmp(1, 2000000, facebook_rows), nullptr, 1, 2000000},
       // Keeps a copy of the screen beside the image: 8 bytes a pixel.
       {"gif 8000 x 8000, disposal 3", tmtest::CraftGif(8000, 8000, 3, false),
-       "the picture is too large to examine (8000 x 8000, gif)", 0, 0},
+       "the picture is too large to examine (8000 x 8000, gif, 553.3 MiB to decode, more than the 256.0 MiB "
+       "allowed)",
+       0, 0},
       {"gif whose frame is small", GifOnALargeScreen(),
-       "the picture is too large to examine (8000 x 8000, gif)", 0, 0},
+       "the picture is too large to examine (8000 x 8000, gif, 553.3 MiB to decode, more than the 256.0 MiB "
+       "allowed)",
+       0, 0},
       {"gif 4000 x 3000, disposal 3", tmtest::CraftGif(4000, 3000, 3, false), nullptr, 4000, 3000},
       // Refused whatever the strip holds: the header says enough.
       {"tiff 8000 x 8000 in one strip", tmtest::CraftTiff(8000, 8000, 4, 8, tmtest::TiffStrip::kDeflate, "x"),
-       "the picture is too large to examine (8000 x 8000, tiff)", 0, 0},
+       "the picture is too large to examine (8000 x 8000, tiff, 492.2 MiB to decode, more than the 256.0 MiB "
+       "allowed)",
+       0, 0},
       {"tiff 4000 x 3000 in one strip", FlatTiff(4000, 3000, 4), nullptr, 4000, 3000},
       // Refused by the work its scans may take.
       {"tiff of jpeg strips", tmtest::CraftTiff(3000, 3000, 3, 8, tmtest::TiffStrip::kJpeg, "\xFF\xD8"),
-       "the picture is too large to examine (3000 x 3000, jpeg in tiff)", 0, 0},
+       "the picture is too large to examine (3000 x 3000, jpeg in tiff, 9.0 million pixels, more than the "
+       "2.9 million allowed)",
+       0, 0},
       {"tiff of many samples",
        tmtest::CraftTiff(64, 64, 7, 8, tmtest::TiffStrip::kRaw, std::string(64 * 64 * 7, '\0')),
        "the picture is too costly to examine (tiff of 7 samples of 8 bits a pixel)", 0, 0},
@@ -142,16 +161,66 @@ TEST(PictureReaderCost, QtFormatsPastTheLimitsAreRefusedBeforeDecoding) {
       {"tiff of jpeg strips, then none",
        tmtest::CraftTiff(3000, 3000, 3, 8, tmtest::TiffStrip::kRaw, "x",
                          First(tmtest::TiffField(259, tmtest::kTiffShort, 7))),
-       "the picture is too large to examine (3000 x 3000, jpeg in tiff)", 0, 0},
+       "the picture is too large to examine (3000 x 3000, jpeg in tiff, 9.0 million pixels, more than the "
+       "2.9 million allowed)",
+       0, 0},
       {"tiff of a negative count of samples",
        RgbTiff(Retyped(tmtest::TiffField(277, tmtest::kTiffSshort, -3))), "", 0, 0},
       {"tiff that is only a header", std::string("II*\0\x08\0\0\0", 8) + std::string(40, '\xEE'), "", 0, 0},
       {"webp 8000 x 8000, lossy with alpha",
        tmtest::WithWebpSize(tmtest::LossyWebpWithAlpha(64, 64), 8000, 8000),
-       "the picture is too large to examine (8000 x 8000, webp)", 0, 0},
+       "the picture is too large to examine (8000 x 8000, webp, 797.4 MiB to decode, more than the 256.0 MiB "
+       "allowed)",
+       0, 0},
       {"webp 300 x 200, lossy with alpha", tmtest::LossyWebpWithAlpha(300, 200), nullptr, 300, 200},
       // Within the memory limit, past the work budget: Qt's XPM reader takes 80 ns a pixel.
-      {"xpm 3000 x 3000", XpmHeader(3000, 3000), "the picture is too large to examine (3000 x 3000, xpm)", 0,
+      {"xpm 3000 x 3000", XpmHeader(3000, 3000),
+       "the picture is too large to examine (3000 x 3000, xpm, 9.0 million pixels, more than the 8.1 million "
+       "allowed)",
+       0, 0},
+      // The colour table is read whole: 3.4 times the file in memory, some 50 ns a byte.
+      {"xpm of 1000000 colours", tmtest::XpmOfColours(1000000),
+       "the picture is too costly to examine (1 x 1, xpm, 18.0 MB of coded data, more than the 9.9 MB "
+       "allowed)",
+       0, 0},
+      {"xpm of 1000 colours", tmtest::XpmOfColours(1000), nullptr, 1, 1},
+      // The first frame's data is decoded to its end, however small the frame.
+      {"gif of endless data", tmtest::GifOfEndlessData(92000000),
+       "the picture is too costly to examine (1 x 1, gif, 92.0 MB of coded data, more than the 89.5 MB "
+       "allowed)",
+       0, 0},
+      // Ordinary TIFFs of 25 million pixels are read within the limits; LZMA takes four times as long.
+      {"tiff 5000 x 5000 uncompressed",
+       tmtest::CraftTiff(5000, 5000, 3, 8, tmtest::TiffStrip::kRaw,
+                         std::string(std::size_t{5000} * 5000 * 3, '\0')),
+       nullptr, 5000, 5000},
+      {"tiff 5000 x 5000 lzw", TiffCompressedBy(5000, 5000, 5), nullptr, 5000, 5000},
+      {"tiff 5000 x 5000 packbits", TiffCompressedBy(5000, 5000, 32773), nullptr, 5000, 5000},
+      {"tiff 5000 x 5000 lzma", TiffCompressedBy(5000, 5000, 34925),
+       "the picture is too large to examine (5000 x 5000, tiff compressed by method 34925, 25.0 million "
+       "pixels, "
+       "more than the 12.8 million allowed)",
+       0, 0},
+      // Arithmetic-coded, its strip's data takes some twenty times as long as Huffman codes.
+      {"tiff of an arithmetic jpeg strip",
+       tmtest::CraftTiff(1200, 1200, 3, 8, tmtest::TiffStrip::kJpeg,
+                         tmtest::CraftNoiseJpeg(1200, 1200, true, false)),
+       "the picture is too costly to examine (1200 x 1200, arithmetic jpeg in tiff, work 130% of the most "
+       "allowed)",
+       0, 0},
+      {"tiff of a huffman jpeg strip",
+       tmtest::CraftTiff(1200, 1200, 3, 8, tmtest::TiffStrip::kJpeg,
+                         tmtest::CraftNoiseJpeg(1200, 1200, false, false)),
+       nullptr, 1200, 1200},
+      // Qt's icon reader takes an uncompressed TGA for an icon of its own, then fails to read it.
+      {"ico cut short",
+       [] {
+         const std::string ico = tmtest::EncodeWithQt(tmtest::PatternPicture(64, 64), "ico");
+         return ico.substr(0, ico.size() * 6 / 10);
+       }(),
+       "the picture is cut short: its file ends inside the icon's first picture", 0, 0},
+      {"tga", tmtest::CraftTga(64, 64, true),
+       "the picture is of a kind that is not read (not an icon, though the icon reader took it for one)", 0,
        0},
       {"mng", tmtest::CraftMng(16, 16, tmtest::crafted::FlatRow),
        "the picture is too costly to examine (mng: its size is known only by decoding it)", 0, 0},
@@ -170,8 +239,13 @@ TEST(PictureReaderCost, QtFormatsPastTheLimitsAreRefusedBeforeDecoding) {
     } else {
       ASSERT_EQ(picture, nullptr) << picture->Width() << " x " << picture->Height();
       // A broken file is no picture, not a costly one: no "not read" line is owed for it.
-      EXPECT_EQ(picture.why().kind,
-                *c.refusal == '\0' ? NoPicture::Kind::kNotAPicture : NoPicture::Kind::kTooCostly);
+      // One past the limits is too costly; one that no reader here can read whole is not read, and
+      // says why.
+      const std::string_view refusal = c.refusal;
+      EXPECT_EQ(picture.why().kind, refusal.empty() ? NoPicture::Kind::kNotAPicture
+                                    : refusal.find(" to examine (") != refusal.npos
+                                        ? NoPicture::Kind::kTooCostly
+                                        : NoPicture::Kind::kUnreadable);
       EXPECT_EQ(picture.why().reason, c.refusal);
     }
   }

@@ -27,9 +27,11 @@ TEST(ScanHostile, CostlyPicturesAreExaminedWithinBoundsOrLoggedAsNotRead) {
   const std::string undecoded =
       "Not read: the picture's data could not be decoded (damaged, cut short, or refused by its reader)";
   // A match whose whole decode, for the preview, would pass the work budget: arithmetic-coded, and
-  // a file long enough that its entropy data could take seconds.
-  const std::string costly_preview =
-      EncodeJpeg(PictureForRule(0, 1), JpegForm::kArithmetic444, 100) + std::string(32 << 20, '\0');
+  // its scan's data long enough that it could take seconds.
+  const std::string costly_preview = [] {
+    const std::string jpeg = EncodeJpeg(PictureForRule(0, 1), JpegForm::kArithmetic444, 100);
+    return jpeg.substr(0, jpeg.size() - 2) + std::string(32 << 20, '\0') + jpeg.substr(jpeg.size() - 2);
+  }();
   // Its one strip is no deflate stream at all, which libtiff finds only when it decodes it.
   const std::string damaged_tiff = CraftTiff(64, 64, 3, 8, TiffStrip::kDeflate, std::string(64, '\x55'));
   // What the run log says of each: the label of its copy, a Not read line, or nothing at all.
@@ -47,22 +49,29 @@ TEST(ScanHostile, CostlyPicturesAreExaminedWithinBoundsOrLoggedAsNotRead) {
        "facebook"},
       {"huge exif.png", PngClaimingHugeExif(), ""},  // it ends inside a chunk: damaged, not a picture
       {"interlaced facebook.png", EncodePng(facebook, PngForm::kRgb, true), "facebook"},
-      {"huge interlaced.png", PngClaiming(40000, 40000, true), large + "(40000 x 40000, interlaced)"},
+      {"huge interlaced.png", PngClaiming(40000, 40000, true),
+       large + "(40000 x 40000, interlaced, 800.0 million pixels read for its top row, more than the 38.3 "
+               "million allowed)"},
       // Its first six passes fit the work budget, so it opens, but not with the rows the rules read.
-      {"wide interlaced.png", PngClaiming(800000, 82, true), large + "(800000 x 82, interlaced)"},
+      {"wide interlaced.png", PngClaiming(800000, 82, true),
+       costly + "(800000 x 82, interlaced, work 160% of the most allowed)"},
       // Within the budget at 8 bits of grey, not at 16 of RGBA with its rows Paeth-filtered.
       {"deep interlaced.png",
        "\x89PNG\r\n\x1A\n" +
            PngChunk("IHDR", BigEndian32(8192) + BigEndian32(7992) + std::string("\x10\x06\x00\x00\x01", 5)) +
            PngChunk("IDAT", Zlib(std::string(9, '\0'))) + PngChunk("IEND", ""),
-       large + "(8192 x 7992, interlaced)"},
+       large +
+           "(8192 x 7992, interlaced, 32.7 million pixels read for its top row, more than the 22.4 million "
+           "allowed)"},
       {"wide.png", WithPngHeight(EncodePng(RgbPicture(1000000, 1), PngForm::kRgb), 1000),
-       large + "(1000000 x 1000)"},
+       large + "(1000000 x 1000, its top 73 rows 293.9 MiB to decode, more than the 256.0 MiB allowed)"},
       {"progressive facebook.jpeg", EncodeJpeg(facebook, JpegForm::kProgressive444, 100), "facebook"},
       {"refining scans.jpeg", JpegOfRefiningScans(4096, 4096, 100),
-       costly + "(4096 x 4096, progressive, too many scans)"},
+       costly +
+           "(4096 x 4096, progressive, 100 scans over 16.8 million pixels and 2400 bytes of coded data, work "
+           "171% of the most allowed)"},
       {"many scans.jpeg", EncodeJpeg(PatternPicture(16, 16), JpegForm::kManyScans),
-       costly + "(16 x 16, progressive, too many scans)"},
+       costly + "(16 x 16, progressive, more than 500 scans, the most allowed)"},
       // Opened, but no row of it decodes: nothing was examined, whatever the rules made of it.
       {"cut short.png", facebook_png.substr(0, 33 + 8 + 2), undecoded},
       {"damaged strip.tiff", damaged_tiff, undecoded},
@@ -70,7 +79,7 @@ TEST(ScanHostile, CostlyPicturesAreExaminedWithinBoundsOrLoggedAsNotRead) {
       {"costly preview.jpeg", costly_preview, "facebook"},
       {"huge progressive.jpeg",
        WithJpegHeight(EncodeJpeg(RgbPicture(65500, 16), JpegForm::kProgressive), 65500),
-       large + "(65500 x 65500, progressive)"},
+       large + "(65500 x 65500, progressive, 12284.2 MiB to decode, more than the 256.0 MiB allowed)"},
   };
   TempFolder tmp;
   ASSERT_EQ(::mkdir((tmp / "source").c_str(), 0755), 0);

@@ -487,7 +487,8 @@ TEST_F(ScanRunTest, HostileEntriesAreLoggedAsNotReadOrCopiedSafely) {
       {"fifo.png", "not a regular file"},
       {"loop", "Too many levels of symbolic links"},
       {"dangling.png", "No such file or directory"},
-      {"tall.bmp", "the picture is too large to examine (1 x 33000000, bmp)"},
+      {"tall.bmp", "the picture is too large to examine (1 x 33000000, bmp, 377.7 MiB to decode, more than the 256.0 MiB "
+                   "allowed)"},
   };
   if (!root) not_read["locked.png"] = "Permission denied";
   const std::vector<std::string> log = tmtest::ReadLines(run_ + "/Log.txt");

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -317,6 +318,31 @@ inline std::string CraftTga(std::uint16_t width, std::uint16_t height, bool pixe
   out += "TRUEVISION-XFILE.";
   out += '\0';
   return out;
+}
+
+// A 1 x 1 XPM whose colour table holds colours colours, each "abcd c #RRGGBB": Qt's reader reads
+// the whole table, however few pixels use it.
+inline std::string XpmOfColours(int colours) {
+  const std::string head = "/* XPM */\nstatic char *x[] = {\n\"1 1 " + std::to_string(colours) + " 4\",\n";
+  std::string xpm = head + std::string(static_cast<std::size_t>(colours) * 18, ' ') + "\"$$$$\"\n};\n";
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  for (int i = 0; i < colours; ++i) {
+    char* line = xpm.data() + head.size() + static_cast<std::size_t>(i) * 18;
+    std::memcpy(line, "\"____ c #______\",\n", 18);
+    for (int k = 0, rest = i; k < 4; ++k, rest /= 90) line[1 + k] = static_cast<char>(36 + rest % 90);
+    for (int k = 0; k < 6; ++k) line[9 + k] = kHex[(i >> (20 - 4 * k)) & 0xF];
+  }
+  return xpm;
+}
+
+// A GIF of one 1 x 1 frame whose LZW data goes on for bytes bytes: Qt's reader decodes all of it.
+inline std::string GifOfEndlessData(std::size_t bytes) {
+  std::string gif = "GIF89a";
+  gif += std::string("\1\0\1\0\x80\0\0\0\0\0\xFF\xFF\xFF\x2C\0\0\0\0\1\0\1\0\0\2", 24);
+  const std::string block = '\xFF' + std::string(255, '\x55');
+  gif.reserve(gif.size() + bytes / 255 * 256 + 258);
+  for (std::size_t written = 0; written < bytes; written += 255) gif += block;
+  return gif + std::string("\0;", 2);
 }
 
 // A deflate stream of count zero bytes, made a megabyte at a time.

@@ -285,14 +285,17 @@ inline std::string EncodePng(const RgbPicture& picture, PngForm form, bool inter
 }
 
 // The picture in a format that Qt writes ("bmp", "tiff", ...); empty when Qt cannot write it.
-inline std::string EncodeWithQt(const RgbPicture& picture, const char* format) {
+// compression, when not -1, is the writer's (for TIFF: 0 none, 1 LZW).
+inline std::string EncodeWithQt(const RgbPicture& picture, const char* format, int compression = -1) {
   QImage image(picture.width, picture.height, QImage::Format_RGB32);
   for (int y = 0; y < picture.height; ++y)
     for (int x = 0; x < picture.width; ++x) image.setPixel(x, y, picture.at(x, y) | 0xFF000000u);
   QByteArray bytes;
   QBuffer buffer(&bytes);
   buffer.open(QIODevice::WriteOnly);
-  if (!QImageWriter(&buffer, format).write(image)) return std::string();
+  QImageWriter writer(&buffer, format);
+  if (compression != -1) writer.setCompression(compression);
+  if (!writer.write(image)) return std::string();
   return bytes.toStdString();
 }
 
