@@ -165,7 +165,7 @@ std::variant<ReaderCosting, NoPicture> CostReader(std::string_view format, QSize
   std::int64_t work_per_coded_byte = cost->work_per_coded_byte;
   std::int64_t coded_bytes = format == "xpm" ? file_size : 0;
   std::string name(cost->format.empty() ? format : cost->format);
-  if (format == "gif") coded_bytes = GifFrameBytes(file);
+  if (format == "gif") coded_bytes = GifFrameOf(file).bytes;
   if (format == "tiff") {
     const std::optional<TiffLayout> layout = ReadTiffLayout(file);
     // What the header says is all that bounds the decode, so a header read otherwise than libtiff

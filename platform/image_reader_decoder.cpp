@@ -75,6 +75,7 @@ Opened<std::unique_ptr<ImageReaderDecoder>> ImageReaderDecoder::Open(std::unique
     return std::get<NoPicture>(std::move(costing));
   }
   if (format == "bmp") decoder->cut_ = BmpRowsInFile(*decoder->file_);
+  if (format == "gif") decoder->gif_cut_ = !GifFrameOf(*decoder->file_).whole;
   decoder->size_ = std::get<ReaderCosting>(costing).size;
   decoder->working_bytes_ = std::get<ReaderCosting>(costing).working_bytes;
   return Opened<std::unique_ptr<ImageReaderDecoder>>(std::move(decoder));
@@ -85,6 +86,13 @@ std::optional<NoPicture> ImageReaderDecoder::WhyRowsEnded() const {
   return NoPicture::Unreadable("the picture is cut short: its file holds " + std::to_string(cut_->held) +
                                " of its " + std::to_string(size_.height()) + " rows" +
                                (cut_->from_top == 0 ? ", and BMP stores the top rows last" : ""));
+}
+
+std::optional<NoPicture> ImageReaderDecoder::MadeUpRows() const {
+  if (!gif_cut_) return std::nullopt;
+  return NoPicture::Unreadable(
+      "the picture is cut short: its file ends inside the data of its first frame, and the rows past "
+      "that point are not in the file");
 }
 
 bool ImageReaderDecoder::NextRow(std::uint32_t* row) {

@@ -36,6 +36,8 @@ class ImageReaderDecoder : public PictureDecoder {
   // A BMP too short for its rows: its rows end where the file does (none, when its top rows are the
   // ones missing), rather than with the rows Qt's reader makes up.
   std::optional<NoPicture> WhyRowsEnded() const override;
+  // A GIF whose file ends inside its first frame's data: Qt's reader fills in the rows it lacks.
+  std::optional<NoPicture> MadeUpRows() const override;
   bool Interrupted() const override { return file_->Stopped(); }
   int ReadError() const override { return file_->ReadError(); }
 
@@ -55,6 +57,7 @@ class ImageReaderDecoder : public PictureDecoder {
   bool decoded_ = false;
   std::int32_t next_row_ = 0;
   std::optional<BmpRowsHeld> cut_;  // the rows a cut BMP holds
+  bool gif_cut_ = false;            // the file ends inside the first frame's data
 };
 
 }  // namespace platform

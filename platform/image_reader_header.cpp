@@ -140,9 +140,9 @@ std::optional<QSize> GifCanvas(PictureFile& file) {
   return Size(width, height);
 }
 
-std::int64_t GifFrameBytes(PictureFile& file) {
+GifFrameData GifFrameOf(PictureFile& file) {
   Cursor bytes(file);
-  if (!bytes.Has(0, 13)) return 0;
+  if (!bytes.Has(0, 13)) return {};
   const std::uint8_t flags = bytes.Byte(10);
   std::uint64_t at = 13 + ((flags & 0x80) != 0 ? 3u << ((flags & 7) + 1) : 0u);
   while (bytes.Has(at, 1) && bytes.Byte(at) == 0x21) {  // extensions, as in GifCanvas
@@ -150,14 +150,16 @@ std::int64_t GifFrameBytes(PictureFile& file) {
     while (bytes.Has(at, 1) && bytes.Byte(at) != 0) at += 1 + bytes.Byte(at);
     ++at;
   }
-  if (!bytes.Has(at, 10) || bytes.Byte(at) != 0x2C) return 0;
+  if (!bytes.Has(at, 10) || bytes.Byte(at) != 0x2C) return {};
   const std::uint8_t frame_flags = bytes.Byte(at + 9);
   at += 10 + ((frame_flags & 0x80) != 0 ? 3u << ((frame_flags & 7) + 1) : 0u) + 1;  // and the code size
-  std::int64_t data = 0;
+  GifFrameData data;
   while (bytes.Has(at, 1) && bytes.Byte(at) != 0) {
-    data += bytes.Byte(at);
+    data.bytes += bytes.Byte(at);
     at += 1 + bytes.Byte(at);
   }
+  // The chain of sub-blocks ends with an empty one; a file that ends first was cut inside it.
+  data.whole = bytes.Has(at, 1);
   return data;
 }
 

@@ -28,9 +28,14 @@ std::optional<BmpRowsHeld> BmpRowsInFile(PictureFile& file);
 // reaches further. The reader tells only the first frame's size, which may be far smaller.
 std::optional<QSize> GifCanvas(PictureFile& file);
 
-// The bytes of LZW data of a GIF's first frame, the only one Qt's reader decodes; its decoding
-// grows with them, however small the frame.
-std::int64_t GifFrameBytes(PictureFile& file);
+// The LZW data of a GIF's first frame, the only one Qt's reader decodes: its bytes, with which its
+// decoding grows however small the frame, and whether the file holds all of it. Qt's reader fills in
+// the rows of a frame whose data the file ends inside, and reports success.
+struct GifFrameData {
+  std::int64_t bytes = 0;
+  bool whole = true;  // false: the file ends before the frame's data does
+};
+GifFrameData GifFrameOf(PictureFile& file);
 
 // What a TIFF's first directory, the one Qt's reader decodes, says of how its pixels are stored,
 // read as libtiff reads it: the first entry of a repeated tag, a value of any integer type. None

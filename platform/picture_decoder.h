@@ -54,6 +54,11 @@ class PictureDecoder {
   // a reason for a Not read line.
   virtual std::optional<NoPicture> WhyRowsEnded() const { return std::nullopt; }
 
+  // Why the rows it gives may not all come from the file, when the file is known when it is opened
+  // to end inside the data they are decoded from and its reader makes up what is missing without
+  // telling which rows those are: a reason for a Not read line, unless a label was found anyway.
+  virtual std::optional<NoPicture> MadeUpRows() const { return std::nullopt; }
+
   // True once the stop signal given to the file cut the decoding short.
   virtual bool Interrupted() const = 0;
   // The errno of a read of the file that failed, or 0.

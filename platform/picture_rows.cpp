@@ -24,6 +24,7 @@ PictureRows::PictureRows(std::unique_ptr<PictureDecoder> decoder, StopSignal sto
       height_(decoder_->Height()) {
   const std::int64_t row_bytes = std::int64_t{width_} * 4;
   working_bytes_ = decoder_->WorkingBytes();
+  made_up_ = decoder_->MadeUpRows();
   const std::int64_t room = kMaxDecodedPictureBytes - working_bytes_;
   budget_rows_ = row_bytes <= 0 || room <= 0 ? 0 : room / row_bytes;
   row_limit_ = static_cast<std::int32_t>(std::min<std::int64_t>(height_, budget_rows_));

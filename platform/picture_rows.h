@@ -28,7 +28,9 @@ class PictureRows : public RGBSurface {
   void ExpectRows(std::int32_t rows);
   bool Interrupted() const;
   int ReadError() const;
-  std::optional<NoPicture> PassedOver() const { return passed_over_ ? passed_over_ : rows_lost_; }
+  std::optional<NoPicture> PassedOver() const {
+    return passed_over_ ? passed_over_ : rows_lost_ ? rows_lost_ : made_up_;
+  }
 
   // Rows decoded so far; what a pixel read or a full decode has cost.
   std::int32_t DecodedRows() const { return decoded_; }
@@ -62,6 +64,7 @@ class PictureRows : public RGBSurface {
   int read_error_ = 0;
   std::optional<NoPicture> passed_over_;
   std::optional<NoPicture> rows_lost_;  // pixels were asked for of rows that the data did not give
+  std::optional<NoPicture> made_up_;    // the file is known to lack some of the data its rows come from
   std::vector<std::uint32_t> words_;    // decoded_ rows, width_ words each
   QImage full_;                         // after FullImage the rows live here, shared with the caller's copy
 };

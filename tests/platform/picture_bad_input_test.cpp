@@ -221,6 +221,97 @@ TEST(PictureBadInput, ABmpCutShortIsNotExaminedInSilence) {
   EXPECT_FALSE(picture->PassedOver());
 }
 
+// A GIF of width x height pixels, colour index (x + y) % 256 from a table where index i is
+// ColourOfIndex(i), LZW-coded with a clear code before the table would widen its codes, so that
+// every code is a literal of 9 bits.
+std::uint32_t ColourOfIndex(int i) {
+  return static_cast<std::uint32_t>(i * 0x010305 & 0xFFFFFF);
+}
+std::string LiteralGif(int width, int height) {
+  std::string gif = "GIF89a";
+  const auto word = [&gif](int value) {
+    gif += static_cast<char>(value & 0xFF);
+    gif += static_cast<char>(value >> 8);
+  };
+  word(width);
+  word(height);
+  gif += std::string("\xF7\x00\x00", 3);  // a global table of 256 colours
+  for (int i = 0; i < 256; ++i) {
+    const std::uint32_t c = ColourOfIndex(i);
+    gif += static_cast<char>(c >> 16);
+    gif += static_cast<char>(c >> 8 & 0xFF);
+    gif += static_cast<char>(c & 0xFF);
+  }
+  gif += '\x2C';
+  word(0);
+  word(0);
+  word(width);
+  word(height);
+  gif += '\x00';
+  gif += '\x08';  // codes for 8-bit indexes
+  std::string data;
+  std::uint32_t bits = 0;
+  int held = 0;
+  const auto code = [&](int value) {
+    bits |= static_cast<std::uint32_t>(value) << held;
+    for (held += 9; held >= 8; held -= 8, bits >>= 8) data += static_cast<char>(bits & 0xFF);
+  };
+  int since_clear = 0;
+  code(256);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      if (++since_clear == 200) {
+        code(256);
+        since_clear = 1;
+      }
+      code((x + y) % 256);
+    }
+  }
+  code(257);
+  if (held > 0) data += static_cast<char>(bits & 0xFF);
+  for (std::size_t at = 0; at < data.size(); at += 255) {
+    const std::string block = data.substr(at, 255);
+    gif += static_cast<char>(block.size());
+    gif += block;
+  }
+  gif += '\x00';
+  gif += '\x3B';
+  return gif;
+}
+
+// Qt's GIF reader, too, fills in the rows of a frame whose data the file ends inside, and reports
+// success. Which rows it made up cannot be told without decoding the data, so the picture says it
+// is cut short: unless the rows that did decode give a label, it was not examined.
+TEST(PictureBadInput, AGifCutShortIsNotExaminedInSilence) {
+  tmtest::TempFolder folder;
+  const std::string whole = LiteralGif(300, 200);
+  const std::string path = folder.WriteFile("whole.gif", whole);
+  std::shared_ptr<Picture> picture = FolderItem(path).OpenAsPicture();
+  ASSERT_NE(picture, nullptr);
+  EXPECT_EQ(picture->RGBSurface().Pixel(7, 0), ColourOfIndex(7));
+  EXPECT_EQ(picture->RGBSurface().Pixel(299, 199), ColourOfIndex((299 + 199) % 256));
+  EXPECT_FALSE(picture->PassedOver());
+
+  for (const std::size_t cut :
+       {whole.size() / 2, whole.size() - 3}) {  // mid-data; before its last block ends
+    SCOPED_TRACE(cut);
+    const std::string cut_path = folder.WriteFile("cut.gif", whole.substr(0, cut));
+    std::shared_ptr<Picture> cut_picture = FolderItem(cut_path).OpenAsPicture();
+    ASSERT_NE(cut_picture, nullptr) << "its header is whole";
+    EXPECT_EQ(cut_picture->RGBSurface().Pixel(7, 0), ColourOfIndex(7)) << "the rows it holds still read";
+    ASSERT_TRUE(cut_picture->PassedOver());
+    EXPECT_EQ(cut_picture->PassedOver()->kind, platform::NoPicture::Kind::kUnreadable);
+    EXPECT_EQ(cut_picture->PassedOver()->reason.rfind("the picture is cut short: ", 0), 0u)
+        << cut_picture->PassedOver()->reason;
+  }
+  // The data whole and only the trailer missing: every row is in the file.
+  const std::string no_trailer = folder.WriteFile("no-trailer.gif", whole.substr(0, whole.size() - 1));
+  std::shared_ptr<Picture> untrailed = FolderItem(no_trailer).OpenAsPicture();
+  ASSERT_NE(untrailed, nullptr);
+  EXPECT_EQ(untrailed->RGBSurface().Pixel(299, 199), ColourOfIndex((299 + 199) % 256));
+  EXPECT_FALSE(untrailed->PassedOver());
+}
+
 // A progressive or interlaced picture has no final row until its data is complete.
 TEST(PictureBadInput, CutShortWithoutAnyFinalRowGivesABlackPicture) {
   tmtest::TempFolder folder;
