@@ -1,6 +1,8 @@
 // The header fields that Qt's readers keep to themselves: a few bytes at known places.
 #include "platform/image_reader_header.h"
 
+#include "platform/file_cursor.h"
+
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -11,48 +13,6 @@
 
 namespace platform {
 namespace {
-
-// The file's bytes from a position on, read a window at a time, so that walking many small
-// blocks costs few reads. A byte past the end of the file, or after a failed read, is absent;
-// a position past the end, however far a header points, is never read.
-class Cursor {
- public:
-  explicit Cursor(PictureFile& file)
-      : file_(file), size_(static_cast<std::uint64_t>(std::max<std::int64_t>(0, file.Size()))) {}
-
-  bool Has(std::uint64_t at, std::size_t size) {
-    if (Holds(at, size)) return true;
-    if (at >= size_) return false;
-    window_.resize(std::max<std::size_t>(size, kWindow));
-    const std::int64_t got = file_.ReadAt(at, window_.data(), window_.size());
-    window_.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
-    window_at_ = at;
-    return Holds(at, size);
-  }
-  // Little- or big-endian; the bytes must be had first.
-  std::uint64_t Number(std::uint64_t at, int size, bool little) const {
-    std::uint64_t value = 0;
-    for (int i = 0; i < size; ++i) {
-      const std::uint64_t byte =
-          window_[static_cast<std::size_t>(at - window_at_) + static_cast<std::size_t>(i)];
-      value |= byte << (8 * (little ? i : size - 1 - i));
-    }
-    return value;
-  }
-  std::uint8_t Byte(std::uint64_t at) const { return window_[static_cast<std::size_t>(at - window_at_)]; }
-
- private:
-  bool Holds(std::uint64_t at, std::size_t size) const {
-    return at >= window_at_ && at - window_at_ <= window_.size() &&
-           size <= window_.size() - (at - window_at_);
-  }
-
-  static constexpr std::size_t kWindow = 1 << 16;
-  PictureFile& file_;
-  std::uint64_t size_;
-  std::vector<std::uint8_t> window_;
-  std::uint64_t window_at_ = 0;
-};
 
 // The bytes of a value of a TIFF integer type, signed or not, from 8 to 64 bits; 0 for any other type.
 int IntegerSize(std::uint64_t type) {
@@ -87,7 +47,7 @@ std::optional<QSize> Size(std::int64_t width, std::int64_t height) {
 }  // namespace
 
 std::optional<QSize> BmpSize(PictureFile& file) {
-  Cursor bytes(file);
+  FileCursor bytes(file);
   if (!bytes.Has(0, 26) || bytes.Byte(0) != 'B' || bytes.Byte(1) != 'M') return std::nullopt;
   if (bytes.Number(14, 4, true) == 12)  // the oldest header: 16-bit sizes
     return Size(static_cast<std::int64_t>(bytes.Number(18, 2, true)),
@@ -98,7 +58,7 @@ std::optional<QSize> BmpSize(PictureFile& file) {
 }
 
 std::optional<BmpRowsHeld> BmpRowsInFile(PictureFile& file) {
-  Cursor bytes(file);
+  FileCursor bytes(file);
   if (!bytes.Has(0, 34) || bytes.Byte(0) != 'B' || bytes.Byte(1) != 'M') return std::nullopt;
   const std::uint64_t header = bytes.Number(14, 4, true);
   if (header < 40) return std::nullopt;  // the oldest header is read the same way, but rarely met
@@ -118,7 +78,7 @@ std::optional<BmpRowsHeld> BmpRowsInFile(PictureFile& file) {
 }
 
 std::optional<QSize> GifCanvas(PictureFile& file) {
-  Cursor bytes(file);
+  FileCursor bytes(file);
   if (!bytes.Has(0, 13) || bytes.Byte(0) != 'G' || bytes.Byte(1) != 'I' || bytes.Byte(2) != 'F')
     return std::nullopt;
   std::int64_t width = static_cast<std::int64_t>(bytes.Number(6, 2, true));
@@ -141,7 +101,7 @@ std::optional<QSize> GifCanvas(PictureFile& file) {
 }
 
 GifFrameData GifFrameOf(PictureFile& file) {
-  Cursor bytes(file);
+  FileCursor bytes(file);
   if (!bytes.Has(0, 13)) return {};
   const std::uint8_t flags = bytes.Byte(10);
   std::uint64_t at = 13 + ((flags & 0x80) != 0 ? 3u << ((flags & 7) + 1) : 0u);
@@ -168,7 +128,7 @@ constexpr std::uint64_t kMostStripsWeighed = 1 << 16;
 constexpr std::uint64_t kStripBytesUntold = std::numeric_limits<std::uint64_t>::max();
 
 std::optional<TiffLayout> ReadTiffLayout(PictureFile& file) {
-  Cursor bytes(file);
+  FileCursor bytes(file);
   if (!bytes.Has(0, 16)) return std::nullopt;
   const bool little = bytes.Byte(0) == 'I' && bytes.Byte(1) == 'I';
   if (!little && !(bytes.Byte(0) == 'M' && bytes.Byte(1) == 'M')) return std::nullopt;
@@ -275,7 +235,7 @@ std::optional<TiffLayout> ReadTiffLayout(PictureFile& file) {
 
 bool IcoHoldsPng(PictureFile& file) {
   static constexpr std::array<std::uint8_t, 8> kPng = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-  Cursor bytes(file);
+  FileCursor bytes(file);
   if (!bytes.Has(0, 22)) return false;
   const std::uint64_t first = bytes.Number(18, 4, true);  // where the first picture's data begins
   if (!bytes.Has(first, kPng.size())) return false;
@@ -285,7 +245,7 @@ bool IcoHoldsPng(PictureFile& file) {
 }
 
 IcoForm IcoFormOf(PictureFile& file) {
-  Cursor bytes(file);
+  FileCursor bytes(file);
   if (!bytes.Has(0, 22)) return IcoForm::kOther;
   const std::uint64_t type = bytes.Number(2, 2, true), count = bytes.Number(4, 2, true);
   if (bytes.Number(0, 2, true) != 0 || (type != 1 && type != 2) || count == 0) return IcoForm::kOther;
@@ -299,7 +259,7 @@ IcoForm IcoFormOf(PictureFile& file) {
 }
 
 bool JpegIsArithmetic(PictureFile& file, std::uint64_t at) {
-  Cursor bytes(file);
+  FileCursor bytes(file);
   if (!bytes.Has(at, 2) || bytes.Byte(at) != 0xFF || bytes.Byte(at + 1) != 0xD8) return false;
   at += 2;
   // The frame header comes before any scan; a few dozen segments at most come before it.
