@@ -11,6 +11,7 @@
 #include <sys/mount.h>
 #endif
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdio>
@@ -126,9 +127,8 @@ std::string Unescaped(std::string_view field) {
 DriveDates DriveDatesFor(std::string_view type, std::string_view source) {
   const std::size_t point = type.find('.');
   const std::string_view base = type.substr(0, point);
-  bool fuse = false;
-  for (std::string_view fuse_type : kFuseTypes) fuse = fuse || base == fuse_type;
-  if (!fuse) return Known(base).value_or(DriveDates{});
+  if (std::find(kFuseTypes.begin(), kFuseTypes.end(), base) == kFuseTypes.end())
+    return Known(base).value_or(DriveDates{});
 
   std::string driver(point == std::string_view::npos ? std::string_view() : type.substr(point + 1));
   if (const std::size_t hash = source.find('#'); driver.empty() && hash != std::string_view::npos)

@@ -152,6 +152,21 @@ std::variant<ReaderCosting, NoPicture> CostReader(std::string_view format, QSize
       return NoPicture::Unreadable("the picture is cut short: its file ends inside the icon's first picture");
     if (IcoHoldsPng(file)) return SizeUnknown(std::string(format) + " holding a png");
   }
+  std::optional<TiffLayout> layout;
+  if (format == "tiff") {
+    layout = ReadTiffLayout(file);
+    // What the header says is all that bounds the decode, so a header read otherwise than libtiff
+    // reads it bounds nothing.
+    if (!layout) return TooCostly("tiff: its header does not tell plainly how its pixels are stored");
+    // libtiff's whole-strip reading grows with the samples, which only these few bound.
+    if (layout->samples > 4 || layout->bits > 16)
+      return TooCostly("tiff of " + std::to_string(layout->samples) + " samples of " +
+                       std::to_string(layout->bits) + " bits a pixel");
+    if (layout->jpeg())
+      cost = &CostOf(layout->first_strip != 0 && JpegIsArithmetic(file, layout->first_strip)
+                         ? "arithmetic jpeg in tiff"
+                         : "jpeg in tiff");
+  }
   // The reader tells only the first frame's size, but decodes the whole screen.
   const QSize decoded = format == "gif" ? GifCanvas(file).value_or(size).expandedTo(size) : size;
   const std::int64_t width = decoded.width(), height = decoded.height();
@@ -162,43 +177,27 @@ std::variant<ReaderCosting, NoPicture> CostReader(std::string_view format, QSize
   const std::int64_t file_size = std::max<std::int64_t>(0, file.Size());
   std::int64_t bytes = cost->bytes_per_pixel * counted + cost->file_held * file_size;
   std::int64_t work_per_pixel = cost->work_per_pixel;
-  std::int64_t work_per_coded_byte = cost->work_per_coded_byte;
-  std::int64_t coded_bytes = format == "xpm" ? file_size : 0;
+  const std::int64_t work_per_coded_byte = cost->work_per_coded_byte;
+  // The data whose decoding grows with its bytes: an XPM's colour table, a GIF frame's LZW data, the
+  // JPEG strips of a TIFF.
+  const std::int64_t coded_bytes = format == "xpm"            ? file_size
+                                   : format == "gif"          ? GifFrameOf(file).bytes
+                                   : layout && layout->jpeg() ? file_size
+                                                              : 0;
   std::string name(cost->format.empty() ? format : cost->format);
-  if (format == "gif") coded_bytes = GifFrameOf(file).bytes;
-  if (format == "tiff") {
-    const std::optional<TiffLayout> layout = ReadTiffLayout(file);
-    // What the header says is all that bounds the decode, so a header read otherwise than libtiff
-    // reads it bounds nothing.
-    if (!layout) return TooCostly("tiff: its header does not tell plainly how its pixels are stored");
-    // libtiff's whole-strip reading grows with the samples, which only these few bound.
-    if (layout->samples > 4 || layout->bits > 16)
-      return TooCostly("tiff of " + std::to_string(layout->samples) + " samples of " +
-                       std::to_string(layout->bits) + " bits a pixel");
-    if (layout->jpeg()) {
-      cost = &CostOf(layout->first_strip != 0 && JpegIsArithmetic(file, layout->first_strip)
-                         ? "arithmetic jpeg in tiff"
-                         : "jpeg in tiff");
-      name = cost->format;
-      bytes = cost->bytes_per_pixel * counted + cost->file_held * file_size;
-      work_per_pixel = cost->work_per_pixel;
-      work_per_coded_byte = cost->work_per_coded_byte;
-      coded_bytes = file_size;
-    } else {
-      const bool plain = std::find(std::begin(kTiffPlainCompressions), std::end(kTiffPlainCompressions),
-                                   layout->compression) != std::end(kTiffPlainCompressions);
-      work_per_pixel = plain ? kTiffWorkPerPixel : kTiffCostlyWorkPerPixel;
-      if (!plain) name = "tiff compressed by method " + std::to_string(layout->compression);
-      const std::int64_t strip_rows = static_cast<std::int64_t>(
-          std::min<std::uint64_t>(layout->rows_per_strip, static_cast<std::uint64_t>(height)));
-      const std::int64_t strip_pixels = std::min(strip_rows * width, counted);
-      bytes = (layout->bits > 8 ? 8 : 4) * counted +
-              strip_pixels * layout->samples * ((layout->bits + 7) / 8) +
-              (layout->compression == 1
-                   ? 0
-                   : static_cast<std::int64_t>(std::min<std::uint64_t>(
-                         layout->largest_strip_bytes, static_cast<std::uint64_t>(file_size))));
-    }
+  if (layout && !layout->jpeg()) {
+    const bool plain = std::find(std::begin(kTiffPlainCompressions), std::end(kTiffPlainCompressions),
+                                 layout->compression) != std::end(kTiffPlainCompressions);
+    work_per_pixel = plain ? kTiffWorkPerPixel : kTiffCostlyWorkPerPixel;
+    if (!plain) name = "tiff compressed by method " + std::to_string(layout->compression);
+    const std::int64_t strip_rows = static_cast<std::int64_t>(
+        std::min<std::uint64_t>(layout->rows_per_strip, static_cast<std::uint64_t>(height)));
+    const std::int64_t strip_pixels = std::min(strip_rows * width, counted);
+    bytes =
+        (layout->bits > 8 ? 8 : 4) * counted + strip_pixels * layout->samples * ((layout->bits + 7) / 8) +
+        (layout->compression == 1 ? 0
+                                  : static_cast<std::int64_t>(std::min<std::uint64_t>(
+                                        layout->largest_strip_bytes, static_cast<std::uint64_t>(file_size))));
   }
 
   bytes += kRowBytes * height + 4 * width * std::min(height, kTopRows);
