@@ -1,8 +1,6 @@
 // The header fields that Qt's readers keep to themselves: a few bytes at known places.
 #include "platform/image_reader_header.h"
 
-#include "platform/file_cursor.h"
-
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -10,6 +8,8 @@
 #include <limits>
 #include <optional>
 #include <vector>
+
+#include "platform/file_cursor.h"
 
 namespace platform {
 namespace {
@@ -42,6 +42,19 @@ std::optional<QSize> Size(std::int64_t width, std::int64_t height) {
   constexpr std::int64_t kMost = std::numeric_limits<int>::max();
   if (width <= 0 || height <= 0 || width > kMost || height > kMost) return std::nullopt;
   return QSize(static_cast<int>(width), static_cast<int>(height));
+}
+
+// Where a GIF's first image descriptor would begin: past the header, the global colour table and the
+// extensions that may come first, each a chain of sub-blocks that ends with an empty one.
+std::uint64_t GifFirstFrameAt(FileCursor& bytes) {
+  const std::uint8_t flags = bytes.Byte(10);
+  std::uint64_t at = 13 + ((flags & 0x80) != 0 ? 3u << ((flags & 7) + 1) : 0u);
+  while (bytes.Has(at, 1) && bytes.Byte(at) == 0x21) {
+    at += 2;
+    while (bytes.Has(at, 1) && bytes.Byte(at) != 0) at += 1 + bytes.Byte(at);
+    ++at;
+  }
+  return at;
 }
 
 }  // namespace
@@ -83,14 +96,7 @@ std::optional<QSize> GifCanvas(PictureFile& file) {
     return std::nullopt;
   std::int64_t width = static_cast<std::int64_t>(bytes.Number(6, 2, true));
   std::int64_t height = static_cast<std::int64_t>(bytes.Number(8, 2, true));
-  const std::uint8_t flags = bytes.Byte(10);
-  std::uint64_t at = 13 + ((flags & 0x80) != 0 ? 3u << ((flags & 7) + 1) : 0u);
-  // Extensions may come first, each a chain of sub-blocks that ends with an empty one.
-  while (bytes.Has(at, 1) && bytes.Byte(at) == 0x21) {
-    at += 2;
-    while (bytes.Has(at, 1) && bytes.Byte(at) != 0) at += 1 + bytes.Byte(at);
-    ++at;
-  }
+  const std::uint64_t at = GifFirstFrameAt(bytes);
   if (bytes.Has(at, 9) && bytes.Byte(at) == 0x2C) {
     width = std::max<std::int64_t>(
         width, static_cast<std::int64_t>(bytes.Number(at + 1, 2, true) + bytes.Number(at + 5, 2, true)));
@@ -103,13 +109,7 @@ std::optional<QSize> GifCanvas(PictureFile& file) {
 GifFrameData GifFrameOf(PictureFile& file) {
   FileCursor bytes(file);
   if (!bytes.Has(0, 13)) return {};
-  const std::uint8_t flags = bytes.Byte(10);
-  std::uint64_t at = 13 + ((flags & 0x80) != 0 ? 3u << ((flags & 7) + 1) : 0u);
-  while (bytes.Has(at, 1) && bytes.Byte(at) == 0x21) {  // extensions, as in GifCanvas
-    at += 2;
-    while (bytes.Has(at, 1) && bytes.Byte(at) != 0) at += 1 + bytes.Byte(at);
-    ++at;
-  }
+  std::uint64_t at = GifFirstFrameAt(bytes);
   if (!bytes.Has(at, 10) || bytes.Byte(at) != 0x2C) return {};
   const std::uint8_t frame_flags = bytes.Byte(at + 9);
   at += 10 + ((frame_flags & 0x80) != 0 ? 3u << ((frame_flags & 7) + 1) : 0u) + 1;  // and the code size
