@@ -180,8 +180,9 @@ std::variant<ReaderCosting, NoPicture> CostReader(std::string_view format, QSize
   const std::int64_t work_per_coded_byte = cost->work_per_coded_byte;
   // The data whose decoding grows with its bytes: an XPM's colour table, a GIF frame's LZW data, the
   // JPEG strips of a TIFF.
+  const GifFrameData gif_frame = format == "gif" ? GifFrameOf(file) : GifFrameData{};
   const std::int64_t coded_bytes = format == "xpm"            ? file_size
-                                   : format == "gif"          ? GifFrameOf(file).bytes
+                                   : format == "gif"          ? gif_frame.bytes
                                    : layout && layout->jpeg() ? file_size
                                                               : 0;
   std::string name(cost->format.empty() ? format : cost->format);
@@ -205,7 +206,7 @@ std::variant<ReaderCosting, NoPicture> CostReader(std::string_view format, QSize
   if (work > kMaxPictureWork || bytes > kMaxDecodedPictureBytes)
     return Refusal(static_cast<std::int32_t>(width), static_cast<std::int32_t>(height), name, bytes,
                    coded_bytes, work_per_coded_byte, pixels, work_per_pixel, work);
-  return ReaderCosting{size, bytes - 4 * width * std::min(height, kTopRows)};
+  return ReaderCosting{size, bytes - 4 * width * std::min(height, kTopRows), !gif_frame.whole};
 }
 
 }  // namespace platform

@@ -16,6 +16,9 @@ namespace platform {
 struct ReaderCosting {
   QSize size;
   std::int64_t working_bytes = 0;
+  // The file ends inside the data that the reader decodes its rows from (a GIF's first frame), and
+  // the reader makes up the rows it lacks without saying which.
+  bool data_cut_short = false;
 };
 
 // What decoding the picture in file takes, from the format and size that its reader tells (an

@@ -75,9 +75,9 @@ Opened<std::unique_ptr<ImageReaderDecoder>> ImageReaderDecoder::Open(std::unique
     return std::get<NoPicture>(std::move(costing));
   }
   if (format == "bmp") decoder->cut_ = BmpRowsInFile(*decoder->file_);
-  if (format == "gif") decoder->gif_cut_ = !GifFrameOf(*decoder->file_).whole;
   decoder->size_ = std::get<ReaderCosting>(costing).size;
   decoder->working_bytes_ = std::get<ReaderCosting>(costing).working_bytes;
+  decoder->data_cut_short_ = std::get<ReaderCosting>(costing).data_cut_short;
   return Opened<std::unique_ptr<ImageReaderDecoder>>(std::move(decoder));
 }
 
@@ -89,7 +89,7 @@ std::optional<NoPicture> ImageReaderDecoder::WhyRowsEnded() const {
 }
 
 std::optional<NoPicture> ImageReaderDecoder::MadeUpRows() const {
-  if (!gif_cut_) return std::nullopt;
+  if (!data_cut_short_) return std::nullopt;
   return NoPicture::Unreadable(
       "the picture is cut short: its file ends inside the data of its first frame, and the rows past "
       "that point are not in the file");

@@ -57,7 +57,7 @@ class ImageReaderDecoder : public PictureDecoder {
   bool decoded_ = false;
   std::int32_t next_row_ = 0;
   std::optional<BmpRowsHeld> cut_;  // the rows a cut BMP holds
-  bool gif_cut_ = false;            // the file ends inside the first frame's data
+  bool data_cut_short_ = false;     // the file ends inside a GIF's first frame's data
 };
 
 }  // namespace platform
