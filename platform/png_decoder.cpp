@@ -194,7 +194,7 @@ std::int64_t PngDecoder::WholeWork() const {
 }
 
 std::optional<NoPicture> PngDecoder::PassedOver() const {
-  if (!over_budget_) return std::nullopt;
+  if (over_budget_work_ == 0) return std::nullopt;
   return TooCostlyToExamine("too costly", width_, height_,
                             "interlaced, " + WorkPast(over_budget_work_, kMaxPictureWork));
 }
@@ -229,7 +229,6 @@ std::int32_t PngDecoder::ReadInterlaced(std::uint32_t* rows, std::int32_t count)
   // The budget counts every reading of the picture, whoever asks for it.
   const std::int64_t work = ReadingWork(next_row_ + count);
   if (work_ + work > kMaxPictureWork) {
-    over_budget_ = true;
     over_budget_work_ = work_ + work;
     return 0;
   }

@@ -60,8 +60,8 @@ class PngDecoder : public PictureDecoder {
   bool session_fresh_ = true;  // it has read the header only
   std::int32_t next_row_ = 0;  // rows handed out so far
   std::int64_t work_ = 0;      // of the readings begun
-  bool over_budget_ = false;
-  std::int64_t over_budget_work_ = 0;  // the work that the reading given up on would have come to
+  // The work that a reading given up on for the budget would have come to; 0 while none was.
+  std::int64_t over_budget_work_ = 0;
 };
 
 }  // namespace platform
